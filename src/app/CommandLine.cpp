@@ -1,0 +1,67 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <ostream>
+#include <span>
+
+namespace qorvane {
+namespace {
+
+using Handler = int (*)(std::span<const std::string> args, CommandIo& io);
+
+struct Command {
+    const char* name;
+    const char* usage;
+    const char* summary;
+    Handler run;
+};
+
+int printHelp(std::span<const std::string>, CommandIo& io);
+int printVersion(std::span<const std::string>, CommandIo& io);
+
+// Every headless command, in the order --help lists them.
+constexpr Command kCommands[] = {
+    {"--help", "--help", "list the commands", printHelp},
+    {"--version", "--version", "print the program's version", printVersion},
+};
+
+int printHelp(std::span<const std::string>, CommandIo& io)
+{
+    io.out << "Usage: qorvane                 open the desktop window\n"
+              "       qorvane <command> [args]  run a command without a window\n\n"
+              "Commands:\n";
+    std::size_t width = 0;
+    for (const auto& c : kCommands)
+        width = std::max(width, std::string_view(c.usage).size());
+    for (const auto& c : kCommands)
+        io.out << "  " << std::left << std::setw(static_cast<int>(width)) << c.usage << "  "
+               << c.summary << '\n';
+    io.out << "\nData files (sys.ini, data.mdb, add.dat) are read from the current directory.\n";
+    return 0;
+}
+
+int printVersion(std::span<const std::string>, CommandIo& io)
+{
+    io.out << "qorvane " << QORVANE_VERSION << '\n';
+    return 0;
+}
+
+} // namespace
+
+int runCommandLine(const std::vector<std::string>& args, CommandIo& io)
+{
+    if (args.empty())
+        return printHelp({}, io);
+    std::string_view name = args.front();
+    if (name == "-h" || name == "help")
+        name = "--help";
+    for (const auto& c : kCommands) {
+        if (name == c.name)
+            return c.run(std::span<const std::string>(args).subspan(1), io);
+    }
+    io.err << "qorvane: unknown command '" << args.front() << "' (see qorvane --help)\n";
+    return 2;
+}
+
+} // namespace qorvane

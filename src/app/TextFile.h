@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qorvane {
+
+/// The whole file, or nullopt when it cannot be read.
+std::optional<std::string> readFileBytes(const std::filesystem::path& path);
+
+/// Writes `bytes` to a temporary file beside `path` and renames it into place, so a failed
+/// write never leaves half a file and never harms an earlier one. Returns false on failure.
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+/// Writes a file piece by piece through the same temporary-then-rename steps.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path path);
+    ~AtomicFileWriter(); // discards the temporary file unless commit() succeeded
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    bool write(std::string_view bytes);
+    /// Flushes, closes and renames into place. Returns false if any step (or a write) failed.
+    bool commit();
+
+private:
+    std::filesystem::path m_path;
+    std::filesystem::path m_tempPath;
+    int m_fd = -1;
+    bool m_failed = false;
+    std::string m_buffer;
+    bool flushBuffer();
+};
+
+} // namespace qorvane

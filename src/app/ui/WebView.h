@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace qorvane {
+
+/// An HTML view showing one of the operator's pages. An empty address shows the page of
+/// that name bundled with the program. Without a web engine (tests) it only keeps the address.
+class WebView : public QWidget {
+    Q_OBJECT
+public:
+    WebView(bool useWebEngine, QWidget* parent);
+
+    /// Loads `address`, or the bundled page `fallback` ("sidebar", "sms", "mms") when it is empty.
+    void open(const QString& address, const QString& fallback);
+    /// The address last loaded.
+    QString address() const { return m_address; }
+
+private:
+    QWidget* m_engine = nullptr;
+    QString m_address;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+} // namespace qorvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "numbers/NumberRules.h"
+
+#include <filesystem>
+#include <string>
+
+namespace qorvane {
+
+/// The four texts of section "系统设置" of sys.ini, as the settings window shows them.
+struct RulesSettings {
+    std::string firstTwoDigits; // 手机号前两位
+    std::string mobile;         // 移动前三位
+    std::string unicom;         // 联通前三位
+    std::string telecom;        // 电信前三位
+
+    /// Reads the file now; a missing file or key gives the empty text.
+    static RulesSettings read(const std::filesystem::path& iniPath);
+    /// Writes the four keys in their order, keeping the rest of the file. Returns false on failure.
+    bool write(const std::filesystem::path& iniPath) const;
+
+    /// The rules at start-up: carrier entries trimmed of blanks.
+    NumberRules toStartupRules() const;
+    /// The rules after the settings window is confirmed: entries exactly as typed.
+    NumberRules toTypedRules() const;
+
+    bool operator==(const RulesSettings&) const = default;
+};
+
+inline constexpr const char* kRulesSection = "系统设置";
+
+} // namespace qorvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/AppContext.h"
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace qorvane {
+
+/// "系统设置": edits the four prefix settings. Reads sys.ini afresh on opening; "确认" writes
+/// the file and replaces the program's rules, anything else changes nothing.
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    SettingsDialog(AppContext& context, QWidget* parent);
+
+private:
+    void confirm();
+
+    AppContext& m_context;
+    QLineEdit* m_firstTwo = nullptr;
+    QLineEdit* m_mobile = nullptr;
+    QLineEdit* m_unicom = nullptr;
+    QLineEdit* m_telecom = nullptr;
+};
+
+} // namespace qorvane
