@@ -1,20 +1,21 @@
 #include "app/CommandLine.h"
 
+#include "app/TextFile.h"
+
 #include <algorithm>
 #include <iomanip>
+#include <istream>
+#include <iterator>
 #include <ostream>
-#include <span>
 
 namespace qorvane {
 namespace {
-
-using Handler = int (*)(std::span<const std::string> args, CommandIo& io);
 
 struct Command {
     const char* name;
     const char* usage;
     const char* summary;
-    Handler run;
+    CommandHandler run;
 };
 
 int printHelp(std::span<const std::string>, CommandIo& io);
@@ -48,6 +49,16 @@ int printVersion(std::span<const std::string>, CommandIo& io)
 }
 
 } // namespace
+
+std::optional<std::string> readCommandInput(const std::string& file, CommandIo& io)
+{
+    if (file.empty() || file == "-")
+        return std::string(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
+    auto bytes = readFileBytes(file);
+    if (!bytes)
+        io.err << "qorvane: cannot read " << file << '\n';
+    return bytes;
+}
 
 int runCommandLine(const std::vector<std::string>& args, CommandIo& io)
 {

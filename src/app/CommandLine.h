@@ -3,6 +3,8 @@
 #include "app/ProgramDir.h"
 
 #include <iosfwd>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,13 @@ struct CommandIo {
     std::ostream& err;
     ProgramDir programDir;
 };
+
+/// One headless command: gets the arguments after its name, returns the exit code.
+using CommandHandler = int (*)(std::span<const std::string> args, CommandIo& io);
+
+/// The bytes of FILE, or of standard input when `file` is empty or "-". On failure prints
+/// "qorvane: cannot read FILE" to io.err and returns nullopt.
+std::optional<std::string> readCommandInput(const std::string& file, CommandIo& io);
 
 /// Runs `qorvane <command> args…`; `args` excludes the program name. Returns the exit code.
 int runCommandLine(const std::vector<std::string>& args, CommandIo& io);
