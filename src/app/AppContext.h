@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Prompts.h"
 #include "app/ProgramDir.h"
+#include "app/Prompts.h"
 #include "numbers/NumberRules.h"
 
 namespace qorvane {

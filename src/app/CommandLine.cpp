@@ -1,12 +1,12 @@
 #include "app/CommandLine.h"
 
-#include "app/TextFile.h"
-
 #include <algorithm>
 #include <iomanip>
 #include <istream>
 #include <iterator>
 #include <ostream>
+
+#include "app/TextFile.h"
 
 namespace qorvane {
 namespace {

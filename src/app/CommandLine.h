@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/ProgramDir.h"
-
 #include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "app/ProgramDir.h"
 
 namespace qorvane {
 

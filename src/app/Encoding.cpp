@@ -159,9 +159,11 @@ std::string fromUtf8(std::string_view text, TextEncoding to)
     case TextEncoding::Utf8Bom:
         return std::string(kUtf8Bom) + std::string(text);
     case TextEncoding::Utf16Le:
-        return std::string(kUtf16LeBom) + convert(text, "UTF-16LE", "UTF-8", std::string_view("?\0", 2), 1);
+        return std::string(kUtf16LeBom) +
+               convert(text, "UTF-16LE", "UTF-8", std::string_view("?\0", 2), 1);
     case TextEncoding::Utf16Be:
-        return std::string(kUtf16BeBom) + convert(text, "UTF-16BE", "UTF-8", std::string_view("\0?", 2), 1);
+        return std::string(kUtf16BeBom) +
+               convert(text, "UTF-16BE", "UTF-8", std::string_view("\0?", 2), 1);
     case TextEncoding::Gb18030:
         return utf8ToGb18030(text);
     }

@@ -10,7 +10,10 @@ class ProgramDir {
 public:
     /// Takes the current directory now.
     static ProgramDir current();
-    explicit ProgramDir(std::filesystem::path dir) : m_dir(std::move(dir)) {}
+    explicit ProgramDir(std::filesystem::path dir)
+        : m_dir(std::move(dir))
+    {
+    }
 
     const std::filesystem::path& path() const { return m_dir; }
     /// The path of a data file in the folder, e.g. file("sys.ini").

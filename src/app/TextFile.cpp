@@ -31,7 +31,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     return writer.write(bytes) && writer.commit();
 }
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : m_path(std::move(path))
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
+    : m_path(std::move(path))
 {
     // open(O_EXCL) with mode 0666 rather than mkstemp: the file gets the user's umask like
     // any file they save, and no process-wide umask juggling is needed.

@@ -1,7 +1,7 @@
+#include <iostream>
+
 #include "app/CommandLine.h"
 #include "app/ui/Desktop.h"
-
-#include <iostream>
 
 int main(int argc, char** argv)
 {

@@ -1,9 +1,9 @@
 #include "numbers/IniFile.h"
 
-#include "app/TextFile.h"
-
 #include <algorithm>
 #include <optional>
+
+#include "app/TextFile.h"
 
 namespace qorvane {
 namespace {

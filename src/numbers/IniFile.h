@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/Encoding.h"
-
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/Encoding.h"
 
 namespace qorvane {
 
@@ -18,7 +18,8 @@ public:
     /// A missing or unreadable file gives an empty INI.
     static IniFile load(const std::filesystem::path& path);
 
-    /// The value with surrounding blanks removed; the empty text when the section or key is missing.
+    /// The value with surrounding blanks removed; the empty text when the section or key is
+    /// missing.
     std::string value(std::string_view section, std::string_view key) const;
     void setValue(std::string_view section, std::string_view key, std::string_view value);
 

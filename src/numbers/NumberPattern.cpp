@@ -55,9 +55,9 @@ NumberPattern::NumberPattern(std::string_view pattern, bool caseless)
 {
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    m_compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_pattern.data()),
-                                     m_pattern.size(), caseless ? PCRE2_CASELESS : 0, &error,
-                                     &errorOffset, nullptr);
+    m_compiled->code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_pattern.data()), m_pattern.size(),
+                      caseless ? PCRE2_CASELESS : 0, &error, &errorOffset, nullptr);
     if (!m_compiled->code) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(error, message, sizeof message);
@@ -99,10 +99,10 @@ bool NumberPattern::Cursor::next(std::string_view& match)
     auto* data = static_cast<pcre2_match_data*>(m_matchData);
     const Compiled& compiled = *m_pattern.m_compiled;
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(m_text.data());
-    int rc = compiled.jit ? pcre2_jit_match(compiled.code, subject, m_text.size(), m_offset, 0,
-                                            data, nullptr)
-                          : pcre2_match(compiled.code, subject, m_text.size(), m_offset, 0, data,
-                                        nullptr);
+    int rc =
+        compiled.jit
+            ? pcre2_jit_match(compiled.code, subject, m_text.size(), m_offset, 0, data, nullptr)
+            : pcre2_match(compiled.code, subject, m_text.size(), m_offset, 0, data, nullptr);
     if (rc < 0)
         return false;
     PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);

@@ -27,7 +27,8 @@ public:
     const std::string& pattern() const { return m_pattern; }
 
     /// Calls `onMatch(std::string_view)` for every match. Returns the number of matches.
-    template <typename OnMatch> std::size_t forEachMatch(std::string_view text, OnMatch&& onMatch) const
+    template <typename OnMatch>
+    std::size_t forEachMatch(std::string_view text, OnMatch&& onMatch) const
     {
         std::size_t count = 0;
         Cursor cursor(*this, text);
@@ -58,7 +59,6 @@ public:
     };
 
 private:
-
     struct Compiled;
     std::string m_pattern;
     std::unique_ptr<Compiled> m_compiled;

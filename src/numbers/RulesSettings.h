@@ -1,9 +1,9 @@
 #pragma once
 
-#include "numbers/NumberRules.h"
-
 #include <filesystem>
 #include <string>
+
+#include "numbers/NumberRules.h"
 
 namespace qorvane {
 

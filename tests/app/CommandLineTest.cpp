@@ -1,6 +1,6 @@
-#include "support/RunCommand.h"
-
 #include <gtest/gtest.h>
+
+#include "support/RunCommand.h"
 
 namespace qorvane {
 namespace {

@@ -32,16 +32,19 @@ TEST(Encoding, Gb18030RoundTripsAndDamageIsReplaced)
     EXPECT_EQ(gb18030ToUtf8(utf8ToGb18030(kText)), kText);
     EXPECT_EQ(utf8ToGb18030("中").size(), 2u);
     // A lone lead byte in the middle becomes U+FFFD, the rest survives.
-    EXPECT_EQ(gb18030ToUtf8("13\x81" "800"), "13\xEF\xBF\xBD" "800");
+    EXPECT_EQ(gb18030ToUtf8("13\x81"
+                            "800"),
+              "13\xEF\xBF\xBD"
+              "800");
 }
 
 TEST(Encoding, Utf8Validation)
 {
     EXPECT_TRUE(isValidUtf8(kText));
     EXPECT_TRUE(isValidUtf8(""));
-    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));         // overlong
-    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));     // surrogate
-    EXPECT_FALSE(isValidUtf8("\xE4\xB8"));         // cut short
+    EXPECT_FALSE(isValidUtf8("\xC0\xAF"));     // overlong
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80")); // surrogate
+    EXPECT_FALSE(isValidUtf8("\xE4\xB8"));     // cut short
     EXPECT_FALSE(isValidUtf8(utf8ToGb18030(kText)));
 }
 

@@ -1,4 +1,7 @@
 #include "app/ui/MainWindow.h"
+
+#include <QFile>
+
 #include "app/ui/WebView.h"
 #include "support/FakePrompts.h"
 #include "support/GuiTest.h"
@@ -25,8 +28,8 @@ protected:
     std::vector<QString> visiblePages()
     {
         std::vector<QString> names;
-        for (const char* name :
-             {"从文件提起号码", "从网上搜索号码", "企业名", "处理重复号码", "生成手机号码", "欢迎界面", "群发"})
+        for (const char* name : {"从文件提起号码", "从网上搜索号码", "企业名", "处理重复号码",
+                                 "生成手机号码", "欢迎界面", "群发"})
             if (page(name)->isVisible())
                 names.push_back(QString::fromUtf8(name));
         return names;
@@ -48,13 +51,19 @@ TEST_F(MainWindowTest, StartsOnTheWelcomePage)
     EXPECT_EQ(child(window.get(), "超文本浏览框2")->width(), 144);
     EXPECT_EQ(child<WebView>(window.get(), "超文本浏览框2")->address(),
               QStringLiteral("qrc:/portal/sidebar.html")); // no address set: our own page
+    for (const char* page : {":/portal/sidebar.html", ":/portal/sms.html", ":/portal/mms.html"})
+        EXPECT_TRUE(QFile::exists(QString::fromUtf8(page))) << page;
 }
 
 TEST_F(MainWindowTest, PageButtonsShowOnePageEach)
 {
     const std::pair<const char*, const char*> buttons[] = {
-        {"从文件提起", "从文件提起号码"}, {"从网上搜索", "从网上搜索号码"}, {"彩信2", "企业名"},
-        {"处理重复", "处理重复号码"},     {"生成手机号", "生成手机号码"},     {"短信", "群发"},
+        {"从文件提起", "从文件提起号码"},
+        {"从网上搜索", "从网上搜索号码"},
+        {"彩信2", "企业名"},
+        {"处理重复", "处理重复号码"},
+        {"生成手机号", "生成手机号码"},
+        {"短信", "群发"},
         {"彩信", "群发"},
     };
     for (const auto& [button, shown] : buttons) {
@@ -77,7 +86,8 @@ TEST_F(MainWindowTest, ResizeRelaysFivePagesAndKeepsTwo)
 {
     window->resize(1000, 800);
     QApplication::processEvents();
-    for (const char* name : {"从文件提起号码", "从网上搜索号码", "处理重复号码", "生成手机号码", "欢迎界面"})
+    for (const char* name :
+         {"从文件提起号码", "从网上搜索号码", "处理重复号码", "生成手机号码", "欢迎界面"})
         EXPECT_EQ(page(name)->geometry(), QRect(128, 56, 1000 - 128, 800)) << name;
     EXPECT_EQ(page("企业名")->geometry(), QRect(128, 56, 736, 624));
     EXPECT_EQ(page("群发")->geometry(), QRect(128, 56, 736, 608));

@@ -1,7 +1,8 @@
 #include "app/TextFile.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 
 namespace qorvane {
 namespace {

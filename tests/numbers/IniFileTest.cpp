@@ -1,9 +1,10 @@
-#include "app/Encoding.h"
 #include "numbers/IniFile.h"
-#include "numbers/RulesSettings.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include "app/Encoding.h"
+#include "numbers/RulesSettings.h"
+#include "support/TempDir.h"
 
 namespace qorvane {
 namespace {
@@ -28,8 +29,7 @@ TEST(IniFile, ReadsGbkAndUtf8Alike)
 
     for (const auto& path : {utf8, gbk}) {
         const RulesSettings settings = RulesSettings::read(path);
-        EXPECT_EQ(settings, (RulesSettings{"13;15; 18", "134;135", "130 ;131", "133"}))
-            << path;
+        EXPECT_EQ(settings, (RulesSettings{"13;15; 18", "134;135", "130 ;131", "133"})) << path;
         EXPECT_EQ(IniFile::load(path).value("其他", "键"), "值");
     }
 }
@@ -79,7 +79,8 @@ TEST(IniFile, NewFileIsUtf8AndMissingKeysAreAdded)
 TEST(IniFile, NamesIgnoreAsciiCaseAndCommentsAreSkipped)
 {
     TempDir dir;
-    const auto path = dir.write("a.ini", "; note=1\n[Engines]\n;Host=commented\nHOST = a.example \n");
+    const auto path =
+        dir.write("a.ini", "; note=1\n[Engines]\n;Host=commented\nHOST = a.example \n");
     const IniFile ini = IniFile::load(path);
     EXPECT_EQ(ini.value("engines", "host"), "a.example");
 }

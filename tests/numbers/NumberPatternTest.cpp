@@ -1,7 +1,8 @@
 #include "numbers/NumberPattern.h"
 
-#include <gtest/gtest.h>
 #include <random>
+
+#include <gtest/gtest.h>
 
 namespace qorvane {
 namespace {
@@ -16,12 +17,12 @@ TEST(NumberPattern, FindsNumbersWhereverTheyStand)
     };
     const Case cases[] = {
         {"电话13800138000，手机15912345678。", {"13800138000", "15912345678"}},
-        {"138001380001", {"13800138000"}},            // the first 11 of a 12-digit run
-        {"0138001380001", {"13800138000"}},           // a run that starts elsewhere
-        {"abc18612345678xyz", {"18612345678"}},        // glued to letters
-        {"1380013800", {}},                            // ten digits only
-        {"14712345678 12345678901", {}},               // 14 and 12 are not recognised
-        {"1381381381381381381381", {"13813813813"}},  // the rest is too short
+        {"138001380001", {"13800138000"}},           // the first 11 of a 12-digit run
+        {"0138001380001", {"13800138000"}},          // a run that starts elsewhere
+        {"abc18612345678xyz", {"18612345678"}},      // glued to letters
+        {"1380013800", {}},                          // ten digits only
+        {"14712345678 12345678901", {}},             // 14 and 12 are not recognised
+        {"1381381381381381381381", {"13813813813"}}, // the rest is too short
         {"", {}},
     };
     for (const auto& c : cases)

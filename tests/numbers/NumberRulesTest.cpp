@@ -1,7 +1,8 @@
 #include "numbers/NumberRules.h"
-#include "numbers/RulesSettings.h"
 
 #include <gtest/gtest.h>
+
+#include "numbers/RulesSettings.h"
 
 namespace qorvane {
 namespace {
@@ -17,15 +18,15 @@ TEST(NumberRules, MayBeMobileTable)
     const MayBeMobileCase cases[] = {
         {"13;15;18", "13800138000", true},
         {"13;15;18", "18912345678", true},
-        {"13;15;18", "14712345678", false},   // prefix not listed
-        {"13;15;18", "1380013800", false},    // 10 bytes
-        {"13;15;18", "138001380000", false},  // 12 bytes
-        {"13;15;18", "13abcdefghi", true},    // 11 bytes, listed prefix: non-digits pass
-        {"13; 15", "15912345678", false},     // entries are never trimmed
-        {"", "13800138000", false},           // an empty text admits nothing
-        {"13;;", "13800138000", true},        // empty entries are ignored
+        {"13;15;18", "14712345678", false},  // prefix not listed
+        {"13;15;18", "1380013800", false},   // 10 bytes
+        {"13;15;18", "138001380000", false}, // 12 bytes
+        {"13;15;18", "13abcdefghi", true},   // 11 bytes, listed prefix: non-digits pass
+        {"13; 15", "15912345678", false},    // entries are never trimmed
+        {"", "13800138000", false},          // an empty text admits nothing
+        {"13;;", "13800138000", true},       // empty entries are ignored
         {";;", "13800138000", false},
-        {"15;13", "13800138000", true},       // the last entry counts
+        {"15;13", "13800138000", true}, // the last entry counts
     };
     for (const auto& c : cases) {
         NumberRules rules;
@@ -40,7 +41,7 @@ TEST(NumberRules, MayBeMobileCountsBytesOfChineseText)
     NumberRules rules;
     rules.firstTwoDigits = "13";
     EXPECT_TRUE(rules.mayBeMobile("13号码xyz")); // 2 + 6 + 3 bytes
-    EXPECT_FALSE(rules.mayBeMobile("13号码xy"));  // 10 bytes
+    EXPECT_FALSE(rules.mayBeMobile("13号码xy")); // 10 bytes
 }
 
 TEST(NumberRules, CarrierTestTable)
@@ -53,14 +54,14 @@ TEST(NumberRules, CarrierTestTable)
         bool expected;
     };
     const Case cases[] = {
-        {"13912345678", Carrier::Mobile, true},   // last entry of the list
+        {"13912345678", Carrier::Mobile, true}, // last entry of the list
         {"13412345678", Carrier::Mobile, true},
         {"13012345678", Carrier::Mobile, false},
-        {"13112345678", Carrier::Unicom, true},   // trimmed at start-up
-        {"189", Carrier::Telecom, true},          // no test of length
+        {"13112345678", Carrier::Unicom, true}, // trimmed at start-up
+        {"189", Carrier::Telecom, true},        // no test of length
         {"189abc", Carrier::Telecom, true},
         {"18", Carrier::Telecom, false},
-        {"", Carrier::Telecom, false},            // the empty entry matches nothing
+        {"", Carrier::Telecom, false}, // the empty entry matches nothing
         {"19912345678", Carrier::Telecom, false},
     };
     for (const auto& c : cases)

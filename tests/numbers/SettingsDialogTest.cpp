@@ -1,12 +1,12 @@
+#include <QLabel>
+#include <QLineEdit>
+
 #include "app/Encoding.h"
 #include "numbers/RulesSettings.h"
 #include "processing/ui/ProcessingPage.h"
 #include "support/FakePrompts.h"
 #include "support/GuiTest.h"
 #include "support/TempDir.h"
-
-#include <QLabel>
-#include <QLineEdit>
 
 namespace qorvane {
 namespace {

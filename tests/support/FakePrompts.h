@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/Prompts.h"
-
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "app/Prompts.h"
 
 namespace qorvane::test {
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace qorvane::test {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/CommandLine.h"
-
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/CommandLine.h"
 
 namespace qorvane::test {
 

@@ -5,7 +5,11 @@
 
 namespace qorvane {
 
-BannerWidget::BannerWidget(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind) {}
+BannerWidget::BannerWidget(Kind kind, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(kind)
+{
+}
 
 void BannerWidget::paintEvent(QPaintEvent*)
 {

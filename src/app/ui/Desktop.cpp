@@ -1,15 +1,16 @@
 #include "app/ui/Desktop.h"
 
+#include <unistd.h>
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QStyleFactory>
+
 #include "app/AppContext.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/QtPrompts.h"
 #include "app/ui/SafeApplication.h"
 #include "numbers/RulesSettings.h"
-
-#include <QFont>
-#include <QFontDatabase>
-#include <QStyleFactory>
-#include <unistd.h>
 
 namespace qorvane {
 namespace {

@@ -1,15 +1,16 @@
 #include "app/ui/MainWindow.h"
 
-#include "app/ui/BannerWidget.h"
-#include "app/ui/WebView.h"
-#include "numbers/IniFile.h"
-#include "processing/ui/ProcessingPage.h"
+#include <malloc.h>
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
-#include <malloc.h>
+
+#include "app/ui/BannerWidget.h"
+#include "app/ui/WebView.h"
+#include "numbers/IniFile.h"
+#include "processing/ui/ProcessingPage.h"
 
 namespace qorvane {
 namespace {
@@ -167,7 +168,8 @@ void MainWindow::layoutPages()
     const int left = anchor->x();
     const int top = anchor->y();
     const int pageWidth = static_cast<int>(static_cast<double>(width) - m_leftColumn->width());
-    for (Page p : {Page::Import, Page::WebSearch, Page::Processing, Page::Generation, Page::Welcome})
+    for (Page p :
+         {Page::Import, Page::WebSearch, Page::Processing, Page::Generation, Page::Welcome})
         page(p)->setGeometry(left, top, pageWidth, height);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "app/AppContext.h"
-
-#include <QWidget>
 #include <array>
 #include <functional>
 #include <vector>
+
+#include <QWidget>
+
+#include "app/AppContext.h"
 
 class QPushButton;
 class QTimer;

@@ -1,5 +1,7 @@
 #include "app/ui/QtPrompts.h"
 
+#include <climits>
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -10,7 +12,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
-#include <climits>
 
 namespace qorvane {
 namespace {
@@ -33,8 +34,8 @@ QString toQtFilter(const std::vector<FileFilter>& filters)
     return parts.join(QStringLiteral(";;"));
 }
 
-MessageAnswer QtMessageBox::show(const std::string& text, MessageIcon icon,
-                                 MessageButtons buttons, const std::string& title)
+MessageAnswer QtMessageBox::show(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                                 const std::string& title)
 {
     QMessageBox box(m_parent);
     box.setText(q(text));

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "app/Prompts.h"
-
 #include <QPointer>
-
 #include <QProgressBar>
+
+#include "app/Prompts.h"
 class QWidget;
 
 namespace qorvane {
@@ -12,7 +11,10 @@ namespace qorvane {
 /// The dialogs and desktop services of the program, over Qt.
 class QtMessageBox : public MessageBox {
 public:
-    explicit QtMessageBox(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit QtMessageBox(QWidget* parent = nullptr)
+        : m_parent(parent)
+    {
+    }
     void setParent(QWidget* parent) { m_parent = parent; }
     MessageAnswer show(const std::string& text, MessageIcon icon, MessageButtons buttons,
                        const std::string& title) override;
@@ -23,7 +25,10 @@ private:
 
 class QtFileDialogs : public FileDialogs {
 public:
-    explicit QtFileDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit QtFileDialogs(QWidget* parent = nullptr)
+        : m_parent(parent)
+    {
+    }
     void setParent(QWidget* parent) { m_parent = parent; }
     std::string openFile(const std::vector<FileFilter>& filters) override;
     std::vector<std::string> openFiles(const std::vector<FileFilter>& filters) override;
@@ -48,7 +53,10 @@ public:
 /// A progress bar whose range may exceed an int: large maxima are scaled down.
 class QtProgress : public Progress {
 public:
-    explicit QtProgress(QProgressBar* bar) : m_bar(bar) {}
+    explicit QtProgress(QProgressBar* bar)
+        : m_bar(bar)
+    {
+    }
     void setMaximum(std::int64_t maximum) override;
     void setPosition(std::int64_t position) override;
 

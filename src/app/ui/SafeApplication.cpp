@@ -1,13 +1,16 @@
 #include "app/ui/SafeApplication.h"
 
+#include <cstdio>
+
 #include "app/ErrorReport.h"
 #include "app/Prompts.h"
 
-#include <cstdio>
-
 namespace qorvane {
 
-SafeApplication::SafeApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+SafeApplication::SafeApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
 
 bool SafeApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -1,10 +1,10 @@
 #include "numbers/ui/SettingsDialog.h"
 
-#include "numbers/RulesSettings.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "numbers/RulesSettings.h"
 
 namespace qorvane {
 
@@ -30,8 +30,7 @@ SettingsDialog::SettingsDialog(AppContext& context, QWidget* parent)
          &m_firstTwo},
         {"标签2", "置中国移动号码的前三位（用分号隔开）", "移动号码", settings.mobile, &m_mobile},
         {"标签3", "置中国联通号码的前三位（用分号隔开）", "联通号码", settings.unicom, &m_unicom},
-        {"标签4", "置中国电信号码的前三位（用分号隔开）", "电信号码", settings.telecom,
-         &m_telecom},
+        {"标签4", "置中国电信号码的前三位（用分号隔开）", "电信号码", settings.telecom, &m_telecom},
     };
     int top = 0;
     for (const auto& row : rows) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppContext.h"
-
 #include <QDialog>
+
+#include "app/AppContext.h"
 
 class QLineEdit;
 

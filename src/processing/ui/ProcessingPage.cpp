@@ -1,8 +1,8 @@
 #include "processing/ui/ProcessingPage.h"
 
-#include "numbers/ui/SettingsDialog.h"
-
 #include <QPushButton>
+
+#include "numbers/ui/SettingsDialog.h"
 
 namespace qorvane {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppContext.h"
-
 #include <QWidget>
+
+#include "app/AppContext.h"
 
 namespace qorvane {
 
