@@ -1,0 +1,88 @@
+#include "websearch/EngineHosts.h"
+
+#include "numbers/IniFile.h"
+
+namespace qorvane {
+namespace {
+
+std::size_t index(Engine engine)
+{
+    return static_cast<std::size_t>(engine);
+}
+
+} // namespace
+
+EngineHosts::EngineHosts()
+{
+    for (Engine engine : kEngines)
+        m_hosts[index(engine)] = publicHost(engine);
+}
+
+EngineHosts EngineHosts::load(const std::filesystem::path& iniPath)
+{
+    EngineHosts hosts;
+    IniFile ini = IniFile::load(iniPath);
+    for (Engine engine : kEngines) {
+        std::string host = ini.value(kSection, key(engine));
+        if (!host.empty())
+            hosts.setHost(engine, std::move(host));
+    }
+    return hosts;
+}
+
+const char* EngineHosts::key(Engine engine)
+{
+    switch (engine) {
+    case Engine::Baidu:
+        return "百度";
+    case Engine::Yahoo:
+        return "雅虎";
+    case Engine::Soso:
+        return "搜搜";
+    case Engine::Sogou:
+        return "搜狗";
+    }
+    return "";
+}
+
+const char* EngineHosts::publicHost(Engine engine)
+{
+    switch (engine) {
+    case Engine::Baidu:
+        return "www.baidu.com";
+    case Engine::Yahoo:
+        return "www.yahoo.cn";
+    case Engine::Soso:
+        return "www.soso.com";
+    case Engine::Sogou:
+        return "www.sogou.com";
+    }
+    return "";
+}
+
+const std::string& EngineHosts::host(Engine engine) const
+{
+    return m_hosts[index(engine)];
+}
+
+void EngineHosts::setHost(Engine engine, std::string host)
+{
+    m_hosts[index(engine)] = std::move(host);
+}
+
+std::vector<std::string> EngineHosts::domainFragments() const
+{
+    std::vector<std::string> fragments;
+    for (const std::string& host : m_hosts) {
+        std::string_view fragment = host;
+        if (fragment.starts_with("www."))
+            fragment.remove_prefix(4);
+        if (!fragment.empty())
+            fragments.emplace_back(fragment);
+    }
+    fragments.emplace_back("google");
+    fragments.emplace_back("bing.com");
+    return fragments;
+}
+
+} // namespace qorvane

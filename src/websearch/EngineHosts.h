@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorvane {
+
+/// The four search engines a general task walks, in the order their walks start.
+enum class Engine { Baidu, Yahoo, Soso, Sogou };
+inline constexpr std::array<Engine, 4> kEngines{Engine::Baidu, Engine::Yahoo, Engine::Soso,
+                                                Engine::Sogou};
+
+/// Where the four engines are reached: a host with an optional port each, from section
+/// "搜索引擎" of sys.ini (keys "百度", "雅虎", "搜搜", "搜狗"), falling back to the public hosts.
+class EngineHosts {
+public:
+    static constexpr const char* kSection = "搜索引擎";
+
+    /// The engines' public hosts.
+    EngineHosts();
+    /// The hosts from sys.ini; a missing file or key keeps the public host.
+    static EngineHosts load(const std::filesystem::path& iniPath);
+
+    static const char* key(Engine engine);
+    static const char* publicHost(Engine engine);
+
+    const std::string& host(Engine engine) const;
+    void setHost(Engine engine, std::string host);
+
+    /// The six texts a followed link must not contain: the four hosts without a leading
+    /// "www." (port included), "google" and "bing.com".
+    std::vector<std::string> domainFragments() const;
+
+private:
+    std::array<std::string, 4> m_hosts;
+};
+
+} // namespace qorvane

@@ -1,0 +1,48 @@
+#include "websearch/SearchResults.h"
+
+#include <algorithm>
+
+namespace qorvane {
+
+void SearchResults::append(std::string_view number, std::string_view url)
+{
+    std::lock_guard lock(m_mutex);
+    m_rows.push_back({m_rows.size() + 1, std::string(number), std::string(url)});
+}
+
+std::size_t SearchResults::size() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rows.size();
+}
+
+SearchResult SearchResults::at(std::size_t row) const
+{
+    std::lock_guard lock(m_mutex);
+    return row < m_rows.size() ? m_rows[row] : SearchResult{};
+}
+
+std::vector<SearchResult> SearchResults::rows(std::size_t from, std::size_t to) const
+{
+    std::lock_guard lock(m_mutex);
+    to = std::min(to, m_rows.size());
+    if (from >= to)
+        return {};
+    return {m_rows.begin() + static_cast<std::ptrdiff_t>(from),
+            m_rows.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+void SearchResults::removeFirst(std::size_t count)
+{
+    std::lock_guard lock(m_mutex);
+    count = std::min(count, m_rows.size());
+    m_rows.erase(m_rows.begin(), m_rows.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void SearchResults::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_rows.clear();
+}
+
+} // namespace qorvane

@@ -1,0 +1,380 @@
+#include "websearch/TaskSlot.h"
+
+#include <algorithm>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "websearch/EngineQuery.h"
+#include "websearch/LinkFilter.h"
+#include "websearch/PageFetcher.h"
+#include "websearch/PageScan.h"
+#include "websearch/StopAwareWait.h"
+#include "websearch/WebText.h"
+
+namespace qorvane {
+
+struct TaskSlot::Run {
+    Run(const SearchTask& t, const EngineHosts& h)
+        : task(t)
+        , hosts(h)
+    {
+    }
+
+    const SearchTask task; // a copy: the row cannot change while the task runs
+    const EngineHosts hosts;
+    std::stop_source stop;
+    std::vector<std::string> links; ///< the engine walks' link list, under the engine lock
+    mutable std::mutex workersMutex;
+    std::vector<std::jthread> workers;
+    std::vector<std::jthread> producers;
+    std::jthread launcher;
+};
+
+namespace {
+
+/// Link passes of a walk: a depth of 1 or 2 follows no links itself.
+int linkPasses(const std::string& depth)
+{
+    return std::max(0, wholeNumber(depth) - 2);
+}
+
+} // namespace
+
+const char* statusText(SlotStatus status)
+{
+    switch (status) {
+    case SlotStatus::Stopped:
+        return "停止";
+    case SlotStatus::Searching:
+        return "搜索中";
+    case SlotStatus::Stopping:
+        return "停止中";
+    case SlotStatus::WalksDone:
+    case SlotStatus::Finished:
+        return "完成";
+    }
+    return "";
+}
+
+TaskSlot::TaskSlot(int number, const CrawlTiming& timing)
+    : m_number(number)
+    , m_timing(timing)
+{
+}
+
+TaskSlot::~TaskSlot()
+{
+    halt();
+    endRun();
+}
+
+void TaskSlot::start(const SearchTask& task, const EngineHosts& hosts)
+{
+    PageFetcher::globalInit(); // before the first fetching thread
+    endRun();
+    m_queue.clear();
+    {
+        std::lock_guard lock(m_extractionLock);
+        m_busy = 0;
+        m_runState = kRunning;
+    }
+    setStatus(SlotStatus::Searching);
+
+    m_run = std::make_unique<Run>(task, hosts);
+    Run& run = *m_run;
+    if (task.isGeneral()) {
+        for (Engine engine : kEngines)
+            run.producers.emplace_back([this, &run, engine] { engineWalk(run, engine); });
+    } else {
+        run.producers.emplace_back([this, &run] { siteCrawl(run); });
+    }
+    int count = std::clamp(wholeNumber(task.threads), 0, kMaxWorkers);
+    run.launcher = std::jthread([this, &run, count] { launchWorkers(run, count); });
+}
+
+void TaskSlot::launchWorkers(Run& run, int count)
+{
+    std::stop_token stop = run.stop.get_token();
+    if (!waitFor(stop, m_timing.producerStartWait))
+        return;
+    for (int i = 0; i < count; ++i) {
+        {
+            std::lock_guard lock(run.workersMutex);
+            if (stop.stop_requested())
+                return;
+            run.workers.emplace_back([this, &run] { extractionWorker(run); });
+        }
+        if (!waitFor(stop, m_timing.workerStartWait))
+            return;
+    }
+}
+
+void TaskSlot::stop()
+{
+    halt();
+    setStatus(SlotStatus::Stopping);
+}
+
+void TaskSlot::completeStop()
+{
+    endRun();
+    setStatus(SlotStatus::Stopped);
+}
+
+void TaskSlot::halt()
+{
+    {
+        // Under the lock, so that no worker adds a row once the stop has been made.
+        std::lock_guard lock(m_extractionLock);
+        m_runState = kStopped;
+    }
+    if (m_run)
+        m_run->stop.request_stop();
+}
+
+void TaskSlot::endRun()
+{
+    if (!m_run)
+        return;
+    m_run->stop.request_stop();
+    // The launcher first: once it has ended, the worker list no longer changes.
+    if (m_run->launcher.joinable())
+        m_run->launcher.join();
+    for (auto& worker : m_run->workers)
+        worker.join();
+    for (auto& producer : m_run->producers)
+        producer.join();
+    m_run.reset();
+}
+
+bool TaskSlot::drained() const
+{
+    std::lock_guard lock(m_extractionLock);
+    int state = m_runState.load();
+    bool producersDone =
+        state == kWalksDone || state == kCrawlDone || m_status.load() == SlotStatus::Finished;
+    return producersDone && m_queue.empty() && m_busy == 0;
+}
+
+std::size_t TaskSlot::startedWorkers() const
+{
+    if (!m_run)
+        return 0;
+    std::lock_guard lock(m_run->workersMutex);
+    return m_run->workers.size();
+}
+
+bool TaskSlot::live(const Run& run) const
+{
+    return m_runState.load() != kStopped && !run.stop.stop_requested();
+}
+
+template <typename Links>
+void TaskSlot::queueLinks(std::string_view page, const LinkFilter& filter, Links& links)
+{
+    for (std::string_view link : findLinks(page)) {
+        if (filter.passes(link) && m_queue.appendIfAbsent(std::string(link)))
+            links.emplace_back(link);
+    }
+}
+
+void TaskSlot::engineWalk(Run& run, Engine engine)
+{
+    std::stop_token stop = run.stop.get_token();
+    PageFetcher fetcher(m_timing);
+    std::vector<std::string> keywords;
+    int passes = 0;
+    std::unique_ptr<LinkFilter> filter;
+    {
+        std::lock_guard lock(m_engineLock);
+        keywords = fieldLines(run.task.keywords);
+        passes = linkPasses(run.task.depth);
+        filter = std::make_unique<LinkFilter>(LinkFilter::forEngines(
+            run.hosts.domainFragments(), run.task.exclude, run.task.include));
+    }
+    const std::string& host = run.hosts.host(engine);
+
+    for (const std::string& keyword : keywords) {
+        for (int page = 1; page <= m_timing.resultPages; ++page) {
+            if (!live(run))
+                return;
+            std::string text = fetcher.fetch(engineRequestUrl(engine, host, keyword, page), stop);
+            // The link list only grows during a run, so a copy of it is its length at that moment.
+            std::size_t copied = 0;
+            {
+                std::lock_guard lock(m_engineLock);
+                queueLinks(text, *filter, run.links);
+                copied = run.links.size();
+            }
+            for (int pass = 0; pass < passes; ++pass) {
+                const std::size_t n = copied; // entries appended during the pass wait for the next
+                for (std::size_t j = 0; j < n; ++j) {
+                    std::string link;
+                    {
+                        std::lock_guard lock(m_engineLock);
+                        if (!live(run))
+                            return;
+                        link = run.links[j];
+                    }
+                    if (!waitFor(stop, m_timing.linkWait))
+                        return;
+                    text = fetcher.fetch(link, stop);
+                    std::lock_guard lock(m_engineLock);
+                    queueLinks(text, *filter, run.links);
+                    copied = run.links.size();
+                }
+            }
+        }
+    }
+    std::lock_guard lock(m_engineLock);
+    // A stopped slot stays stopped: the count only moves on from a running state.
+    int state = m_runState.load();
+    while (state != kStopped && !m_runState.compare_exchange_weak(state, state + 1)) {
+    }
+}
+
+void TaskSlot::siteCrawl(Run& run)
+{
+    using Clock = std::chrono::steady_clock;
+    std::stop_token stop = run.stop.get_token();
+    PageFetcher fetcher(m_timing);
+    std::vector<std::string> sites;
+    for (const std::string& line : fieldLines(run.task.siteUrls)) {
+        std::string site(trimBlanks(line));
+        if (m_number == 5) // this slot has always taken every blank out of its addresses
+            std::erase_if(site, [](char c) { return c == ' ' || c == '\t'; });
+        sites.push_back(std::move(site));
+    }
+    const bool siteOnly = !run.task.keywords.empty();
+    const int passes = linkPasses(run.task.depth);
+    std::deque<std::string> links;
+
+    auto fetchAndQueue = [&](const std::string& url, const LinkFilter& filter) {
+        auto started = Clock::now();
+        std::string text = fetcher.fetch(url, stop);
+        // A page that took longer than the deadline to arrive gives no links.
+        if (Clock::now() - started > m_timing.siteLinkDeadline)
+            return;
+        queueLinks(text, filter, links);
+    };
+
+    for (const std::string& site : sites) {
+        if (!live(run))
+            return;
+        LinkFilter filter = LinkFilter::forSite(siteOnly ? siteDomain(site) : std::string(),
+                                                run.task.exclude, run.task.include);
+        fetchAndQueue(site, filter);
+        for (int pass = 0; pass < passes; ++pass) {
+            const std::size_t n = links.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!live(run))
+                    return;
+                std::string link = std::move(links.front());
+                links.pop_front();
+                if (!waitFor(stop, m_timing.linkWait))
+                    return;
+                fetchAndQueue(link, filter);
+            }
+        }
+    }
+    int state = m_runState.load();
+    while (state != kStopped && !m_runState.compare_exchange_weak(state, kCrawlDone)) {
+    }
+}
+
+void TaskSlot::extractionWorker(Run& run)
+{
+    std::stop_token stop = run.stop.get_token();
+    PageFetcher fetcher(m_timing);
+    const bool lastSlot = m_number == 10;
+    for (;;) {
+        int state = m_runState.load();
+        if (state == kStopped || stop.stop_requested())
+            return;
+        if (state != kCrawlDone && m_queue.empty()) {
+            waitFor(stop, m_timing.queueEmptyWait);
+            continue;
+        }
+
+        std::string url;
+        bool changed = false;
+        {
+            std::unique_lock lock(m_extractionLock);
+            state = m_runState.load();
+            if (state == kStopped || stop.stop_requested())
+                return;
+            if (state == kWalksDone)
+                changed = changeStatus(SlotStatus::Searching, SlotStatus::WalksDone);
+            std::optional<std::string> first = m_queue.takeFirst();
+            if (!first) {
+                // A custom task ends once its crawl is done, its queue drained and no worker
+                // is still fetching, so that every queued address is searched.
+                if (state == kCrawlDone && m_busy == 0) {
+                    finishLocked(run);
+                    lock.unlock();
+                    notify();
+                    return;
+                }
+                lock.unlock();
+                if (changed)
+                    notify();
+                waitFor(stop, lastSlot ? m_timing.lastSlotLockedWait : m_timing.queueLockedWait);
+                continue;
+            }
+            url = std::move(*first);
+            ++m_busy;
+        }
+        if (changed)
+            notify();
+
+        if (!lastSlot)
+            waitFor(stop, m_timing.fetchPause);
+        std::string page = fetcher.fetch(url, stop);
+        std::vector<std::string_view> numbers = findNumbers(page);
+
+        bool finished = false;
+        {
+            std::lock_guard lock(m_extractionLock);
+            if (m_runState.load() != kStopped && !stop.stop_requested()) {
+                for (std::string_view number : numbers)
+                    m_results.append(number, url);
+            }
+            --m_busy;
+            if (m_runState.load() == kCrawlDone && m_busy == 0 && m_queue.empty()) {
+                finishLocked(run);
+                finished = true;
+            }
+        }
+        if (finished) {
+            notify();
+            return;
+        }
+    }
+}
+
+void TaskSlot::finishLocked(Run& run)
+{
+    m_runState = kStopped;
+    m_status = SlotStatus::Finished;
+    run.stop.request_stop(); // the other workers and the launcher end at once
+}
+
+void TaskSlot::setStatus(SlotStatus status)
+{
+    m_status = status;
+    notify();
+}
+
+bool TaskSlot::changeStatus(SlotStatus from, SlotStatus to)
+{
+    return m_status.compare_exchange_strong(from, to);
+}
+
+void TaskSlot::notify()
+{
+    if (m_listener)
+        m_listener();
+}
+
+} // namespace qorvane

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "websearch/CrawlTiming.h"
+#include "websearch/EngineHosts.h"
+#include "websearch/SearchResults.h"
+#include "websearch/SearchTask.h"
+#include "websearch/UrlQueue.h"
+
+namespace qorvane {
+
+class LinkFilter;
+
+/// Where a slot's run stands, as its task row shows it.
+enum class SlotStatus {
+    Stopped,   ///< "停止"
+    Searching, ///< "搜索中"
+    Stopping,  ///< "停止中": stopped by hand, the page's timer shows "停止" later
+    WalksDone, ///< "完成": the four engine walks are done, the workers still empty the queue
+    Finished,  ///< "完成": the run has ended by itself
+};
+
+/// The status text of the task row.
+const char* statusText(SlotStatus status);
+
+/// One of the ten places a search task runs in: its producers (four engine walks, or one site
+/// crawl) fill the URL queue, and 1 to 99 extraction workers take addresses from it, fetch
+/// the pages and append the numbers found to the result list.
+///
+/// The owner (the page, or the command line) calls start, stop, completeStop, halt and the
+/// destructor from one thread. The run's threads share a stop source: stopping wakes every
+/// wait and ends every fetch at once, and the threads are joined, never killed.
+class TaskSlot {
+public:
+    /// Told after every status change, on whichever thread made it; it should read status()
+    /// again rather than trust the order in which calls arrive.
+    using Listener = std::function<void()>;
+
+    /// Run states shared by the owner and the threads.
+    static constexpr int kStopped = 0;
+    static constexpr int kRunning = 1;
+    static constexpr int kWalksDone = 5;  ///< 1 + the four finished engine walks
+    static constexpr int kCrawlDone = 10; ///< the site crawl has visited every site
+    static constexpr int kMaxWorkers = 99;
+
+    /// `number` is 1 to 10: slot 10 waits less when its queue is empty and does not pause
+    /// before a fetch; slot 5 removes every blank from its site addresses.
+    TaskSlot(int number, const CrawlTiming& timing);
+    ~TaskSlot(); // stops and joins the run's threads
+    TaskSlot(const TaskSlot&) = delete;
+    TaskSlot& operator=(const TaskSlot&) = delete;
+
+    int number() const { return m_number; }
+    const CrawlTiming& timing() const { return m_timing; }
+    /// Set before the first start.
+    void setListener(Listener listener) { m_listener = std::move(listener); }
+
+    /// Starts `task` ("搜索中"). Threads of an earlier run are ended and joined first; the
+    /// result list keeps its rows, and new rows are numbered after them. The workers start
+    /// one after another, the waits between them spent on a launcher thread.
+    void start(const SearchTask& task, const EngineHosts& hosts);
+    /// Stop by hand: run state 0, "停止中", every thread asked to end; does not block.
+    void stop();
+    /// Completes a stop by hand: joins the run's threads, then "停止".
+    void completeStop();
+    /// Program exit: run state 0 and every thread asked to end, the status left as it is.
+    void halt();
+
+    SlotStatus status() const { return m_status.load(); }
+    int runState() const { return m_runState.load(); }
+    /// The producers are done, the queue is empty and no worker is fetching.
+    bool drained() const;
+    std::size_t queued() const { return m_queue.size(); }
+    /// Extraction workers started by the current run so far.
+    std::size_t startedWorkers() const;
+
+    SearchResults& results() { return m_results; }
+    const SearchResults& results() const { return m_results; }
+
+private:
+    struct Run;
+
+    void engineWalk(Run& run, Engine engine);
+    void siteCrawl(Run& run);
+    void extractionWorker(Run& run);
+    void launchWorkers(Run& run, int count);
+
+    bool live(const Run& run) const;
+    /// Appends the page's links that pass `filter` to the queue and, when newly queued, to `links`.
+    template <typename Links>
+    void queueLinks(std::string_view page, const LinkFilter& filter, Links& links);
+    /// Ends the run by itself; called under the extraction lock.
+    void finishLocked(Run& run);
+    void endRun();
+    void setStatus(SlotStatus status);
+    bool changeStatus(SlotStatus from, SlotStatus to);
+    void notify();
+
+    const int m_number;
+    const CrawlTiming m_timing;
+    Listener m_listener;
+
+    std::atomic<int> m_runState{kStopped};
+    std::atomic<SlotStatus> m_status{SlotStatus::Stopped};
+    /// Serialises the engine walks: the shared link list and the link extraction.
+    std::mutex m_engineLock;
+    /// Serialises the extraction workers: taking an address, adding rows, finishing.
+    mutable std::mutex m_extractionLock;
+    std::size_t m_busy = 0; ///< workers between taking an address and adding its rows
+
+    UrlQueue m_queue;
+    SearchResults m_results;
+    std::unique_ptr<Run> m_run;
+};
+
+} // namespace qorvane
