@@ -54,6 +54,15 @@ public:
     /// Adds every item of `items` in their order; in sorted mode they are merged in.
     void addAll(const NumberList& items);
     void addAll(NumberList&& items);
+    /// Adds the lines of `text` as items. A line ends at LF, CR LF or CR. With `final`, the text
+    /// after the last line break is a line too (unless empty); without, it is left for the next
+    /// call, as is a CR at the very end. Each item is the line's last `keepBytes` bytes (npos: the
+    /// whole line), cut at a UTF-8 character boundary. Returns the bytes consumed. One merge per
+    /// call in sorted mode: to stream many pieces into a sorted list, fill a plain list first.
+    std::size_t appendLines(std::string_view text, bool final, std::size_t keepBytes = npos);
+    /// The last `bytes` bytes of `text` (all of it when shorter), moved forward past any UTF-8
+    /// continuation bytes so that no character is cut in half.
+    static std::string_view lastBytes(std::string_view text, std::size_t bytes);
     /// Makes room for `count` items in all, so that a bulk fill does not reallocate.
     void reserve(std::size_t count);
 
@@ -122,7 +131,6 @@ private:
     /// A handle of `other` made valid in this list.
     Handle adopt(const NumberList& other, Handle h);
     bool less(Handle a, Handle b) const;
-    bool equal(Handle a, std::string_view text, Handle textHandle) const;
     void sortItems();
     void mergeSorted(std::size_t oldSize);
     void noteRemoved(std::size_t arenaBytes);
