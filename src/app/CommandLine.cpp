@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/TextFile.h"
+#include "db/DbCommands.h"
 
 namespace qorvane {
 namespace {
@@ -25,6 +26,10 @@ int printVersion(std::span<const std::string>, CommandIo& io);
 constexpr Command kCommands[] = {
     {"--help", "--help", "list the commands", printHelp},
     {"--version", "--version", "print the program's version", printVersion},
+    {"segments", "segments REGION [--carrier C | --range LOW HIGH]",
+     "list a region's segments (C: 移动, 联通 or 电信)", runSegmentsCommand},
+    {"lookup", "lookup NUMBER...", "print the region and carrier of each number's segment",
+     runLookupCommand},
 };
 
 int printHelp(std::span<const std::string>, CommandIo& io)

@@ -1,0 +1,104 @@
+#include "db/DbCommands.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "db/DataMdb.h"
+#include "db/SegmentQueries.h"
+
+namespace qorvane {
+namespace {
+
+constexpr const char* kSegmentsUsage =
+    "usage: qorvane segments REGION [--carrier 移动|联通|电信] [--range LOW HIGH]\n";
+constexpr const char* kLookupUsage = "usage: qorvane lookup NUMBER...\n";
+constexpr const char* kClassificationTable = "手机分类";
+constexpr std::size_t kSegmentLength = 7;
+
+/// A range box's text: at most seven digits; empty counts as 0, as in the picker.
+std::optional<std::int64_t> rangeBound(const std::string& text)
+{
+    if (text.size() > kSegmentLength ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return text.empty() ? 0 : std::stoll(text);
+}
+
+/// data.mdb of the current folder with its classification table, or a closed Database after
+/// telling why.
+Database openClassification(CommandIo& io)
+{
+    Database db = openDataMdb(io.programDir);
+    if (!db.isOpen()) {
+        io.err << "qorvane: " << kDatabaseFailureText << " (" << db.lastError() << ")\n";
+        return db;
+    }
+    if (!db.hasTable(kClassificationTable)) {
+        io.err << "qorvane: " << kDataMdbName << " has no table " << kClassificationTable << '\n';
+        db.close();
+    }
+    return db;
+}
+
+} // namespace
+
+int runSegmentsCommand(std::span<const std::string> args, CommandIo& io)
+{
+    std::optional<std::string> region;
+    std::optional<RangeChoice> range;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--carrier" && i + 1 < args.size() && !range) {
+            const auto carrier = carrierFromName(args[++i]);
+            if (!carrier) {
+                io.err << "qorvane: unknown carrier '" << args[i] << "'\n" << kSegmentsUsage;
+                return 2;
+            }
+            range = RangeChoice::ofCarrier(*carrier);
+        } else if (args[i] == "--range" && i + 2 < args.size() && !range) {
+            const auto low = rangeBound(args[i + 1]);
+            const auto high = rangeBound(args[i + 2]);
+            if (!low || !high) {
+                io.err << "qorvane: a range bound is at most 7 digits\n" << kSegmentsUsage;
+                return 2;
+            }
+            range = RangeChoice::between(*low, *high);
+            i += 2;
+        } else if (!args[i].starts_with("--") && !region) {
+            region = args[i];
+        } else {
+            io.err << kSegmentsUsage;
+            return 2;
+        }
+    }
+    if (!region) {
+        io.err << kSegmentsUsage;
+        return 2;
+    }
+    Database db = openClassification(io);
+    if (!db.isOpen())
+        return 1;
+    for (const auto& segment : listSegments(db, *region, range.value_or(RangeChoice::all())))
+        io.out << segment << '\n';
+    return 0;
+}
+
+int runLookupCommand(std::span<const std::string> args, CommandIo& io)
+{
+    if (args.empty()) {
+        io.err << kLookupUsage;
+        return 2;
+    }
+    Database db = openClassification(io);
+    if (!db.isOpen())
+        return 1;
+    for (const auto& number : args) {
+        const auto info = lookupSegment(db, std::string_view(number).substr(0, kSegmentLength));
+        if (info)
+            io.out << number << '\t' << info->region << '\t' << info->carrier << '\n';
+        else
+            io.out << number << '\t' << kUnknownRegion << '\n';
+    }
+    return 0;
+}
+
+} // namespace qorvane

@@ -1,0 +1,83 @@
+#include "db/SegmentQueries.h"
+
+#include <algorithm>
+
+namespace qorvane {
+namespace {
+
+constexpr const char* kCountByRegion = "select count(手机ID) from 手机分类 where 省份 LIKE ?";
+constexpr const char* kListByRegion = "select 手机ID from 手机分类 where 省份 LIKE ?";
+constexpr const char* kCountByRegionAndCarrier =
+    "select count(手机ID) from 手机分类 where 省份 LIKE ? and 手机类型=? ";
+constexpr const char* kListByRegionAndCarrier =
+    "select 手机ID from 手机分类 where 省份 LIKE ? and 手机类型=? ";
+constexpr const char* kLookup = "select * from 手机分类 where 手机ID= ?";
+
+std::string containsPattern(std::string_view region)
+{
+    return "%" + std::string(region) + "%";
+}
+
+Recordset runListing(Database& db, const char* byRegion, const char* byCarrier,
+                     std::string_view region, const RangeChoice& range)
+{
+    if (range.kind == RangeChoice::Kind::Carrier)
+        return db.query(byCarrier, {containsPattern(region), carrierName(range.carrier)});
+    return db.query(byRegion, {containsPattern(region)});
+}
+
+/// The whole number the leading decimal digits spell; 0 for none.
+std::int64_t integerValue(std::string_view text)
+{
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || value > 100'000'000'000'000'000)
+            break;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+std::int64_t countSegments(Database& db, std::string_view region, const RangeChoice& range)
+{
+    return runListing(db, kCountByRegion, kCountByRegionAndCarrier, region, range).integer(1);
+}
+
+std::vector<std::string> listSegments(Database& db, std::string_view region,
+                                      const RangeChoice& range, Progress* progress)
+{
+    if (progress)
+        progress->setMaximum(countSegments(db, region, range));
+    std::vector<std::string> segments;
+    const bool custom = range.kind == RangeChoice::Kind::Custom;
+    for (Recordset r = runListing(db, kListByRegion, kListByRegionAndCarrier, region, range);
+         !r.atEnd(); r.next()) {
+        std::string segment = r.text(1);
+        if (custom) {
+            const std::int64_t value = integerValue(segment);
+            if (value < range.low || value > range.high)
+                continue;
+        }
+        segments.push_back(std::move(segment));
+        if (progress)
+            progress->setPosition(static_cast<std::int64_t>(segments.size()));
+    }
+    std::sort(segments.begin(), segments.end());
+    if (progress)
+        progress->setPosition(0);
+    return segments;
+}
+
+std::optional<SegmentInfo> lookupSegment(Database& db, std::string_view segment)
+{
+    Recordset r = db.query(kLookup, {segment});
+    // No row and a row without a segment alike read as the empty text.
+    if (r.text(1).empty())
+        return std::nullopt;
+    const int carrierColumn = r.columnPosition("手机类型");
+    return SegmentInfo{r.text(2), carrierColumn > 0 ? r.text(carrierColumn) : std::string()};
+}
+
+} // namespace qorvane

@@ -1,0 +1,25 @@
+#pragma once
+
+// The tables of data.mdb, shared by the program (which adds a missing task table) and the data
+// generator (which writes the file we ship).
+
+namespace qorvane {
+
+/// One row per 7-digit segment. Readers of "select *" take 手机ID and 省份 by position, so
+/// their order is fixed.
+inline constexpr const char* kCreateClassificationTable =
+    "CREATE TABLE 手机分类 (手机ID TEXT NOT NULL, 省份 TEXT, 手机类型 TEXT)";
+inline constexpr const char* kCreateClassificationIndex =
+    "CREATE UNIQUE INDEX 手机分类_手机ID ON 手机分类 (手机ID)";
+
+/// One row per web-search task.
+inline constexpr const char* kCreateSearchTaskTable =
+    "CREATE TABLE IF NOT EXISTS 搜索手机号 (任务ID TEXT, 线程数 INTEGER, 关键字 TEXT, "
+    "网站URL TEXT, 网站URL不包含 TEXT, 网站URL包含 TEXT, 搜索深度 INTEGER)";
+
+/// One row per directory task.
+inline constexpr const char* kCreateDirectoryTaskTable =
+    "CREATE TABLE IF NOT EXISTS 企业名录 (任务名 TEXT, 关键字 TEXT, 采集数量 TEXT, 完成数量 TEXT, "
+    "进度 TEXT, 备注 TEXT, url TEXT)";
+
+} // namespace qorvane

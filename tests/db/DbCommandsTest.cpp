@@ -1,0 +1,92 @@
+#include "db/DbCommands.h"
+
+#include <gtest/gtest.h>
+
+#include "db/DbFixture.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+
+namespace qorvane {
+namespace {
+
+using test::runCommand;
+
+TEST(DbCommands, SegmentsListsWhatThePickerWould)
+{
+    test::TempDir dir;
+    test::createClassification(dir.file("data.mdb"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"segments", "深圳"}, "1300001\n1330002\n1340004\n1390000\n1500003\n1999999\n"},
+        {{"segments", "深圳", "--carrier", "移动"}, "1340004\n1390000\n1500003\n"},
+        {{"segments", "--carrier", "电信", "深圳"}, "1330002\n"},
+        {{"segments", "深圳", "--range", "1330002", "1390000"}, "1330002\n1340004\n1390000\n"},
+        {{"segments", "深圳", "--range", "", ""}, ""},
+        {{"segments", "上海"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : c.args[1]);
+        const auto r = runCommand(c.args, {}, dir.path());
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST(DbCommands, SegmentsRefusesBadArguments)
+{
+    test::TempDir dir;
+    test::createClassification(dir.file("data.mdb"));
+    const std::vector<std::string> cases[] = {
+        {"segments"},
+        {"segments", "深圳", "--carrier", "移"},
+        {"segments", "深圳", "--carrier"},
+        {"segments", "深圳", "--carrier", "移动", "--range", "1", "2"},
+        {"segments", "深圳", "--range", "13900001", "1390000"},
+        {"segments", "深圳", "--range", "139000a", "1390000"},
+        {"segments", "深圳", "--range", "1390000"},
+        {"segments", "深圳", "广州"},
+        {"segments", "深圳", "--frobnicate"},
+    };
+    for (const auto& args : cases) {
+        const auto r = runCommand(args, {}, dir.path());
+        EXPECT_EQ(r.code, 2) << args.size();
+        EXPECT_NE(r.err.find("usage: qorvane segments"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(DbCommands, LookupPrintsRegionAndCarrierOrOther)
+{
+    test::TempDir dir;
+    test::createClassification(dir.file("data.mdb"));
+    const auto r =
+        runCommand({"lookup", "13900001234", "19999990000", "13900011234", "139"}, {}, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "13900001234\t广东省深圳市\t移动\n"
+                     "19999990000\t广东省深圳市\t\n"
+                     "13900011234\t其他\n"
+                     "139\t其他\n");
+    EXPECT_EQ(runCommand({"lookup"}, {}, dir.path()).code, 2);
+}
+
+TEST(DbCommands, MissingOrUnusableDatabaseFails)
+{
+    test::TempDir dir;
+    for (const char* command : {"segments", "lookup"}) {
+        const auto r = runCommand({command, "13900001234"}, {}, dir.path());
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("连接数据库失败！请检查数据库文件【data.mdb】"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("data.mdb")));
+    }
+    // A database without the classification table says so instead of listing nothing.
+    test::createDatabase(dir.file("data.mdb"), {"CREATE TABLE 别的 (x)"});
+    const auto r = runCommand({"lookup", "13900001234"}, {}, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("手机分类"), std::string::npos) << r.err;
+}
+
+} // namespace
+} // namespace qorvane
