@@ -51,7 +51,9 @@ std::vector<Segment> classifySegments(const NumberRules& rules)
         i18n::phonenumbers::PhoneNumber number;
         number.set_country_code(kChinaCallingCode);
         number.set_national_number(static_cast<std::uint64_t>(segment) * 10000);
-        std::string region = geocoder.GetDescriptionForNumber(number, chinese);
+        // What the geocoding data says of the prefix; the validity check of
+        // GetDescriptionForNumber gives the same rows here at four times the cost.
+        std::string region = geocoder.GetDescriptionForValidNumber(number, chinese);
         if (region.empty() || region == kCountryOnly)
             continue;
         Segment s{std::to_string(segment), std::move(region), {}};
