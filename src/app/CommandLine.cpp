@@ -8,6 +8,7 @@
 
 #include "app/TextFile.h"
 #include "db/DbCommands.h"
+#include "import/ExtractCommand.h"
 
 namespace qorvane {
 namespace {
@@ -26,6 +27,7 @@ int printVersion(std::span<const std::string>, CommandIo& io);
 constexpr Command kCommands[] = {
     {"--help", "--help", "list the commands", printHelp},
     {"--version", "--version", "print the program's version", printVersion},
+    {"extract", "extract [FILE...]", "mobile numbers in text, Excel, Word", runExtractCommand},
     {"segments", "segments REGION [--carrier C | --range LOW HIGH]",
      "list a region's segments (C: 移动, 联通 or 电信)", runSegmentsCommand},
     {"lookup", "lookup NUMBER...", "print the region and carrier of each number's segment",

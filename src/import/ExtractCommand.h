@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+namespace qorvane {
+
+/// `qorvane extract [FILE…]`: every mobile number in the files (text in any encoding, .xls,
+/// .xlsx, .doc, .docx; at most one per workbook cell), in order, duplicates kept, one per line.
+/// Standard input when no file is given. A file that cannot be read adds nothing, is reported
+/// on standard error, and makes the exit code 1.
+int runExtractCommand(std::span<const std::string> args, CommandIo& io);
+
+} // namespace qorvane

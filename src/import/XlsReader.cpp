@@ -1,0 +1,165 @@
+#include "import/XlsReader.h"
+
+#include <cstring>
+#include <freexl.h>
+
+#include "import/CellText.h"
+#include "import/CompoundFile.h"
+#include "import/ImportLimits.h"
+
+namespace qorvane {
+namespace {
+
+constexpr std::uint16_t kBof = 0x0809;
+constexpr std::uint16_t kFilePass = 0x002F;
+constexpr std::uint16_t kDimensions = 0x0200;
+constexpr std::uint16_t kMaxRecordLength = 8224;
+
+std::uint16_t u16(std::string_view b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+std::uint32_t u32(std::string_view b, std::size_t at)
+{
+    return static_cast<std::uint32_t>(u16(b, at)) | static_cast<std::uint32_t>(u16(b, at + 2))
+                                                        << 16;
+}
+
+/// Walks the workbook stream's records: BIFF5/8 only, no record longer than BIFF allows,
+/// no encryption, and the used ranges of all sheets within kMaxXlsCells together.
+ImportError checkWorkbook(const std::filesystem::path& path)
+{
+    CompoundFile file;
+    if (ImportError error = file.open(path); error != ImportError::None)
+        return error;
+    const char* stream = file.hasStream("Workbook") ? "Workbook" : "Book";
+    std::string bytes;
+    if (ImportError error = file.readAll(stream, bytes); error != ImportError::None)
+        return error;
+    if (bytes.size() < 4 || u16(bytes, 0) != kBof)
+        return ImportError::WrongFormat;
+    std::uint64_t cells = 0;
+    std::size_t at = 0;
+    while (at + 4 <= bytes.size()) {
+        const std::uint16_t type = u16(bytes, at);
+        const std::uint16_t length = u16(bytes, at + 2);
+        if (length > kMaxRecordLength || at + 4 + length > bytes.size())
+            return ImportError::Damaged;
+        std::string_view body = std::string_view(bytes).substr(at + 4, length);
+        if (type == kFilePass)
+            return ImportError::Encrypted;
+        if (type == kDimensions) {
+            std::uint64_t rows = 0;
+            std::uint64_t columns = 0;
+            if (length >= 14) {
+                rows = u32(body, 4);
+                columns = u16(body, 10);
+            } else if (length >= 10) {
+                rows = u16(body, 2);
+                columns = u16(body, 6);
+            }
+            cells += rows * columns;
+            if (cells > importlimits::kMaxXlsCells)
+                return ImportError::TooLarge;
+        }
+        at += 4 + length;
+    }
+    return ImportError::None;
+}
+
+ImportError errorOfFreexl(int code)
+{
+    switch (code) {
+    case FREEXL_OK:
+        return ImportError::None;
+    case FREEXL_FILE_NOT_FOUND:
+        return ImportError::CannotOpen;
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return ImportError::WrongFormat;
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return ImportError::TooLarge;
+    case FREEXL_CFBF_READ_ERROR:
+        return ImportError::CannotRead;
+    default:
+        return ImportError::Damaged;
+    }
+}
+
+struct Workbook {
+    const void* handle = nullptr;
+    ~Workbook()
+    {
+        if (handle)
+            freexl_close(handle);
+    }
+};
+
+} // namespace
+
+ImportError readXls(const std::filesystem::path& path, TextSink& sink)
+{
+    if (ImportError error = checkWorkbook(path); error != ImportError::None)
+        return error;
+    Workbook book;
+    if (ImportError error = errorOfFreexl(freexl_open(path.c_str(), &book.handle));
+        error != ImportError::None)
+        return error;
+    unsigned password = 0;
+    if (freexl_get_info(book.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
+        password == FREEXL_BIFF_OBFUSCATED)
+        return ImportError::Encrypted;
+    unsigned sheets = 0;
+    if (ImportError error =
+            errorOfFreexl(freexl_get_info(book.handle, FREEXL_BIFF_SHEET_COUNT, &sheets));
+        error != ImportError::None)
+        return error;
+
+    for (unsigned s = 0; s < sheets; ++s) {
+        if (ImportError error = errorOfFreexl(
+                freexl_select_active_worksheet(book.handle, static_cast<unsigned short>(s)));
+            error != ImportError::None)
+            return error;
+        unsigned rows = 0;
+        unsigned short columns = 0;
+        if (ImportError error =
+                errorOfFreexl(freexl_worksheet_dimensions(book.handle, &rows, &columns));
+            error != ImportError::None)
+            return error;
+        sink.sheet(rows);
+        for (unsigned r = 0; r < rows; ++r) {
+            if (sink.stopRequested())
+                return ImportError::Stopped;
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue value;
+                if (ImportError error =
+                        errorOfFreexl(freexl_get_cell_value(book.handle, r, c, &value));
+                    error != ImportError::None)
+                    return error;
+                switch (value.type) {
+                case FREEXL_CELL_INT:
+                    sink.cell(numericCellText(static_cast<double>(value.value.int_value)), r + 1);
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    sink.cell(numericCellText(value.value.double_value), r + 1);
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    if (value.value.text_value && *value.value.text_value)
+                        sink.cell(value.value.text_value, r + 1);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+    return ImportError::None;
+}
+
+} // namespace qorvane
