@@ -293,6 +293,10 @@ void TaskSlot::extractionWorker(Run& run)
         if (state == kStopped || stop.stop_requested())
             return;
         if (state != kCrawlDone && m_queue.empty()) {
+            // The walks are done and nothing is left to take: show "完成" now rather than
+            // never.
+            if (state == kWalksDone && changeStatus(SlotStatus::Searching, SlotStatus::WalksDone))
+                notify();
             waitFor(stop, m_timing.queueEmptyWait);
             continue;
         }

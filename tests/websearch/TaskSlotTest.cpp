@@ -1,0 +1,350 @@
+#include "websearch/TaskSlot.h"
+
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/LocalHttpServer.h"
+
+namespace qorvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LocalHttpServer;
+using Found = std::set<std::pair<std::string, std::string>>; // number, page
+
+/// Waits for `done`, polling; a condition that never comes fails the test after a long while.
+/// This watches for hangs, it does not measure speed.
+template <typename Pred> bool eventually(Pred done)
+{
+    auto giveUp = std::chrono::steady_clock::now() + 60s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+/// Every wait shortened, so that a whole crawl takes a moment.
+CrawlTiming quick()
+{
+    CrawlTiming t;
+    t.connectTimeout = 2000ms;
+    t.fetchTimeout = 1000ms;
+    t.producerStartWait = 1ms;
+    t.workerStartWait = 1ms;
+    t.linkWait = 1ms;
+    t.queueEmptyWait = 5ms;
+    t.queueLockedWait = 5ms;
+    t.lastSlotLockedWait = 1ms;
+    t.fetchPause = 1ms;
+    t.resultPages = 2;
+    return t;
+}
+
+Found found(const TaskSlot& slot)
+{
+    Found all;
+    for (const auto& row : slot.results().rows(0, slot.results().size()))
+        all.emplace(row.number, row.url);
+    return all;
+}
+
+/// Records the statuses a slot goes through, in order, without repeats.
+struct StatusLog {
+    std::mutex mutex;
+    std::vector<SlotStatus> seen;
+    void listen(TaskSlot& slot)
+    {
+        slot.setListener([this, &slot] {
+            std::lock_guard lock(mutex);
+            SlotStatus now = slot.status();
+            if (seen.empty() || seen.back() != now)
+                seen.push_back(now);
+        });
+    }
+    std::vector<SlotStatus> get()
+    {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
+};
+
+class TaskSlotTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The engines: page 1 of every keyword lists two pages of the site, the engine's own
+        // address and a Google link; later pages list nothing.
+        auto results = [this](const httplib::Request& req, httplib::Response& res) {
+            bool first = req.get_param_value("pn") == "0" || req.get_param_value("b") == "0" ||
+                         req.get_param_value("pg") == "0" || req.get_param_value("page") == "1";
+            std::string body = "<html>no more results</html>";
+            if (first)
+                body = "<a href=\"" + site.url("/a.html") + "\">A</a> <a href=\"" +
+                       site.url("/b.html") + "\">B</a> <a href=\"" + engines.url("/s?wd=more") +
+                       "\">more</a> <a href=\"http://www.google.com/search?q=x\">g</a>";
+            res.set_content(body, "text/html");
+        };
+        for (const char* path : {"/s", "/q", "/web"})
+            engines.get(path, results);
+        engines.start();
+        for (Engine engine : kEngines)
+            hosts.setHost(engine, engines.host());
+
+        site.page("/a.html", "call 13800000001 <a href=\"" + site.url("/c.html") + "\">c</a>");
+        site.page("/b.html", "13800000002 and x15900000003y");
+        site.page("/c.html", "18600000004 <a href=\"" + site.url("/d.html") + "\">d</a>");
+        site.page("/d.html", "13700000005");
+        // A site reached as "localhost", so that its domain differs from other loopback servers.
+        std::string start = "<a href=\"" + local("/p1.html") + "\">1</a> <a href=\"" +
+                            other.url("/off.html") + "\">off</a>";
+        for (int i = 1; i <= 30; ++i) {
+            std::string n = std::to_string(i);
+            start += " <a href=\"" + local("/n" + n + ".html") + "\">" + n + "</a>";
+            site.page("/n" + n + ".html", "number " + std::to_string(13900000000LL + i));
+        }
+        site.page("/start.html", start);
+        site.page("/p1.html", "13600000011 <a href=\"" + local("/p2.html") + "\">2</a>");
+        site.page("/p2.html", "13600000012");
+        site.get("/slow.html", [this](const httplib::Request&, httplib::Response& res) {
+            site.stall(600ms);
+            res.set_content("<a href=\"" + local("/p1.html") + "\">1</a>", "text/html");
+        });
+        // Faulty pages, each ended by a bound of the fetch.
+        site.get("/silent", [this](const httplib::Request&, httplib::Response& res) {
+            site.stall(600s);
+            res.set_content("13500000099", "text/html");
+        });
+        site.get("/loop", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/loop");
+        });
+        site.get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file:///etc/hostname");
+        });
+        site.get("/endless", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/html", [](std::size_t, httplib::DataSink& sink) {
+                static const std::string chunk(64 * 1024, '1');
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
+        site.page("/faulty.html", "<a href=\"" + local("/silent") + "\">s</a> <a href=\"" +
+                                      local("/loop") + "\">l</a> <a href=\"" + local("/to-file") +
+                                      "\">f</a> <a href=\"" + local("/endless") + "\">e</a> " +
+                                      "<a href=\"" + local("/p2.html") + "\">ok</a>");
+        site.start();
+        other.page("/off.html", "13300000021");
+        other.start();
+    }
+
+    std::string local(const std::string& path) const
+    {
+        return "http://localhost:" + std::to_string(site.port()) + path;
+    }
+
+    SearchTask general(const std::string& depth, const std::string& threads = "4")
+    {
+        return {"通用", threads, "上海 业主\r\n", SearchTask::kKeywordSearch, "", "", depth};
+    }
+
+    SearchTask custom(const std::string& urls, bool siteOnly, const std::string& depth = "2",
+                      const std::string& threads = "3")
+    {
+        return {"自定义", threads, siteOnly ? SearchTask::kSiteOnly : "", urls, "", "", depth};
+    }
+
+    /// Runs a custom task to its end.
+    void runToFinish(TaskSlot& slot, const SearchTask& task)
+    {
+        slot.start(task, hosts);
+        ASSERT_TRUE(eventually([&] { return slot.status() == SlotStatus::Finished; }));
+        EXPECT_EQ(slot.runState(), TaskSlot::kStopped);
+    }
+
+    bool requested(const LocalHttpServer& server, const std::string& path)
+    {
+        auto all = server.requests();
+        return std::find(all.begin(), all.end(), path) != all.end();
+    }
+
+    LocalHttpServer engines;
+    LocalHttpServer site;
+    LocalHttpServer other;
+    EngineHosts hosts;
+};
+
+TEST_F(TaskSlotTest, GeneralTaskWalksTheFourEnginesAndSearchesTheLinkedPages)
+{
+    TaskSlot slot(1, quick());
+    StatusLog log;
+    log.listen(slot);
+    slot.start(general("2"), hosts);
+    // "完成" shows when a worker next looks at the queue after the four walks are done.
+    ASSERT_TRUE(
+        eventually([&] { return slot.drained() && slot.status() == SlotStatus::WalksDone; }));
+    EXPECT_EQ(slot.runState(), TaskSlot::kWalksDone);
+    EXPECT_STREQ(statusText(slot.status()), "完成");
+
+    EXPECT_EQ(found(slot), (Found{{"13800000001", site.url("/a.html")},
+                                  {"13800000002", site.url("/b.html")},
+                                  {"15900000003", site.url("/b.html")}}));
+    // Depth 2 follows no links: c.html is only linked from a searched page.
+    EXPECT_FALSE(requested(site, "/c.html"));
+    // The engines' own links are never queued.
+    EXPECT_FALSE(requested(engines, "/s?wd=more"));
+    const std::string kw = "%E4%B8%8A%E6%B5%B7%20%E4%B8%9A%E4%B8%BB";
+    const std::string gbk = "%C9%CF%BA%A3%20%D2%B5%D6%F7";
+    for (const std::string& target :
+         {"/s?wd=" + kw + "&pn=0&usm=4", "/s?wd=" + kw + "&pn=10&usm=4",
+          "/s?p=" + kw + "&v=web&b=0", "/s?p=" + kw + "&v=web&b=10",
+          "/q?w=" + gbk + "&lr=&sc=web&ch=w.p&num=10&gid=&cin=&site=&sf=&sd=&pg=1",
+          "/web?sogou_submit=%CB%D1%B9%B7%CB%D1%CB%F7&query=" + gbk + "&page=2"})
+        EXPECT_TRUE(requested(engines, target)) << target;
+    EXPECT_EQ(engines.requestCount(), 8u); // two result pages of one keyword at four engines
+
+    slot.stop();
+    EXPECT_EQ(slot.status(), SlotStatus::Stopping);
+    slot.completeStop();
+    EXPECT_EQ(log.get(), (std::vector<SlotStatus>{SlotStatus::Searching, SlotStatus::WalksDone,
+                                                  SlotStatus::Stopping, SlotStatus::Stopped}));
+}
+
+TEST_F(TaskSlotTest, DepthThreeFollowsTheLinksOfTheLinkedPages)
+{
+    TaskSlot slot(2, quick());
+    slot.start(general("3"), hosts);
+    ASSERT_TRUE(eventually([&] { return slot.drained(); }));
+    Found all = found(slot);
+    EXPECT_TRUE(all.contains({"18600000004", site.url("/c.html")}));
+    EXPECT_TRUE(all.contains({"13800000001", site.url("/a.html")}));
+    slot.stop();
+    slot.completeStop();
+}
+
+TEST_F(TaskSlotTest, CustomTaskSearchesEveryQueuedAddressBeforeItFinishes)
+{
+    TaskSlot slot(3, quick());
+    StatusLog log;
+    log.listen(slot);
+    runToFinish(slot, custom(local("/start.html"), /*siteOnly=*/true));
+    Found all = found(slot);
+    for (int i = 1; i <= 30; ++i)
+        EXPECT_TRUE(all.contains(
+            {std::to_string(13900000000LL + i), local("/n" + std::to_string(i) + ".html")}));
+    EXPECT_TRUE(all.contains({"13600000011", local("/p1.html")}));
+    EXPECT_EQ(log.get(), (std::vector<SlotStatus>{SlotStatus::Searching, SlotStatus::Finished}));
+    EXPECT_EQ(slot.queued(), 0u);
+}
+
+TEST_F(TaskSlotTest, SiteOnlyCrawlKeepsToTheSiteDomain)
+{
+    TaskSlot only(1, quick());
+    runToFinish(only, custom(" " + local("/start.html") + " \r\n", true, "3"));
+    Found all = found(only);
+    EXPECT_TRUE(all.contains({"13600000012", local("/p2.html")})); // found by following p1
+    EXPECT_FALSE(requested(other, "/off.html"));
+
+    TaskSlot anywhere(2, quick());
+    runToFinish(anywhere, custom(local("/start.html"), false));
+    EXPECT_TRUE(found(anywhere).contains({"13300000021", other.url("/off.html")}));
+    // Depth 2: p1's link is not followed, so p2 was never queued.
+    EXPECT_FALSE(found(anywhere).contains({"13600000012", local("/p2.html")}));
+}
+
+TEST_F(TaskSlotTest, FaultyPagesEndWithinTheirBoundsAndTheCrawlGoesOn)
+{
+    CrawlTiming timing = quick();
+    timing.fetchTimeout = 500ms;
+    timing.bodyCap = 256 * 1024;
+    TaskSlot slot(4, timing);
+    runToFinish(slot, custom(local("/faulty.html"), true, "2", "5"));
+    EXPECT_EQ(found(slot), (Found{{"13600000012", local("/p2.html")}}));
+}
+
+TEST_F(TaskSlotTest, SlowSitePageGivesNoLinks)
+{
+    CrawlTiming timing = quick();
+    timing.siteLinkDeadline = 300ms; // the page takes 600 ms
+    TaskSlot slot(1, timing);
+    runToFinish(slot, custom(local("/slow.html"), true));
+    EXPECT_EQ(slot.results().size(), 0u);
+    EXPECT_FALSE(requested(site, "/p1.html"));
+}
+
+TEST_F(TaskSlotTest, StopAndRestartKeepTheEarlierRows)
+{
+    TaskSlot slot(6, quick());
+    slot.start(general("2"), hosts);
+    ASSERT_TRUE(eventually([&] { return slot.results().size() >= 3; }));
+    slot.stop();
+    EXPECT_EQ(slot.runState(), TaskSlot::kStopped);
+    slot.completeStop();
+    EXPECT_EQ(slot.status(), SlotStatus::Stopped);
+    const std::size_t before = slot.results().size();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(slot.results().size(), before); // nothing added once stopped
+
+    slot.start(general("2"), hosts);
+    EXPECT_EQ(slot.status(), SlotStatus::Searching);
+    ASSERT_TRUE(eventually([&] { return slot.results().size() >= before + 3; }));
+    auto rows = slot.results().rows(0, slot.results().size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].serial, i + 1);
+    slot.stop();
+    slot.completeStop();
+}
+
+TEST_F(TaskSlotTest, StopEndsWaitsAndFetchesAtOnce)
+{
+    CrawlTiming patient = quick();
+    patient.fetchTimeout = 3600s;
+    patient.queueEmptyWait = 3600s;
+    patient.linkWait = 3600s;
+    TaskSlot waiting(1, patient);
+    TaskSlot fetching(2, patient);
+    waiting.start(custom(local("/start.html"), true, "5", "2"), hosts); // waits before a link
+    fetching.start(custom(local("/silent"), true, "2", "2"), hosts);    // a fetch that never ends
+    ASSERT_TRUE(eventually(
+        [&] { return waiting.startedWorkers() == 2 && fetching.startedWorkers() == 2; }));
+    waiting.stop();
+    // Stopping one slot leaves the other running.
+    EXPECT_EQ(fetching.status(), SlotStatus::Searching);
+    EXPECT_EQ(fetching.runState(), TaskSlot::kRunning);
+    fetching.stop();
+    waiting.completeStop(); // joins: returns only when every thread has ended
+    fetching.completeStop();
+    EXPECT_EQ(waiting.status(), SlotStatus::Stopped);
+    EXPECT_EQ(fetching.status(), SlotStatus::Stopped);
+}
+
+TEST_F(TaskSlotTest, LastSlotNeitherPausesBeforeAFetchNorWaitsLongOnAnEmptyQueue)
+{
+    CrawlTiming timing = quick();
+    timing.fetchPause = 3600s;
+    timing.queueLockedWait = 3600s;
+    TaskSlot first(1, timing);
+    TaskSlot last(10, timing);
+    first.start(custom(local("/start.html"), true), hosts);
+    runToFinish(last, custom(local("/start.html"), true));
+    EXPECT_EQ(found(last).size(), 31u);    // the 30 numbered pages and p1
+    EXPECT_EQ(first.results().size(), 0u); // still in its pause before the first fetch
+    first.stop();
+    first.completeStop();
+}
+
+TEST_F(TaskSlotTest, SlotFiveTakesEveryBlankOutOfItsSiteAddresses)
+{
+    std::string spaced = local("/start.html");
+    spaced.insert(spaced.size() - 5, " ");
+    TaskSlot fifth(5, quick());
+    runToFinish(fifth, custom(spaced, true));
+    EXPECT_EQ(found(fifth).size(), 31u);
+    TaskSlot sixth(6, quick());
+    runToFinish(sixth, custom(spaced, true));
+    EXPECT_EQ(sixth.results().size(), 0u);
+}
+
+} // namespace
+} // namespace qorvane
