@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "numbers/LargeArray.h"
 
 namespace qorvane {
 
@@ -10,31 +11,24 @@ namespace qorvane {
 class FlatHashCounter {
 public:
     explicit FlatHashCounter(std::size_t maxKeys)
+        : m_bits(bitsFor(maxKeys))
+        , m_mask((std::size_t(1) << m_bits) - 1)
+        , m_entries(m_mask + 1)
     {
-        std::size_t capacity = 16;
-        m_bits = 4;
-        while (capacity < maxKeys + maxKeys / 2) {
-            capacity <<= 1;
-            ++m_bits;
-        }
-        m_mask = capacity - 1;
-        m_entries.reset(new Entry[capacity]);
-        for (std::size_t i = 0; i < capacity; ++i)
-            m_entries[i] = Entry{kEmpty, 0};
     }
 
     /// Counts one more `key`; returns its new count.
     std::uint64_t add(std::uint64_t key)
     {
         Entry& e = find(key);
-        e.key = key;
+        e.key = key + 1;
         return ++e.count;
     }
     /// Takes one `key` off its count: false when none is left.
     bool takeOne(std::uint64_t key)
     {
         Entry& e = find(key);
-        if (e.key != key || e.count == 0)
+        if (e.key == kEmpty || e.count == 0)
             return false;
         --e.count;
         return true;
@@ -42,11 +36,24 @@ public:
     std::uint64_t count(std::uint64_t key)
     {
         Entry& e = find(key);
-        return e.key == key ? e.count : 0;
+        return e.key == kEmpty ? 0 : e.count;
     }
+    void prefetch(std::uint64_t key) const { __builtin_prefetch(&m_entries[slot(key)], 1); }
 
 private:
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
+    // Entries hold key + 1, so that the zero-filled table starts empty.
+    static constexpr std::uint64_t kEmpty = 0;
+    static int bitsFor(std::size_t maxKeys)
+    {
+        int bits = 4;
+        while ((std::size_t(1) << bits) < maxKeys + maxKeys / 2)
+            ++bits;
+        return bits;
+    }
+    std::size_t slot(std::uint64_t key) const
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - m_bits));
+    }
     struct Entry {
         std::uint64_t key;
         std::uint64_t count;
@@ -54,15 +61,15 @@ private:
     /// The entry of `key`, or the empty entry where it would go.
     Entry& find(std::uint64_t key)
     {
-        std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - m_bits));
-        while (m_entries[i].key != key && m_entries[i].key != kEmpty)
+        std::size_t i = slot(key);
+        while (m_entries[i].key != key + 1 && m_entries[i].key != kEmpty)
             i = (i + 1) & m_mask;
         return m_entries[i];
     }
 
-    std::unique_ptr<Entry[]> m_entries;
-    std::size_t m_mask = 0;
-    int m_bits = 0;
+    int m_bits;
+    std::size_t m_mask;
+    LargeArray<Entry> m_entries;
 };
 
 } // namespace qorvane

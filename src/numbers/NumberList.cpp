@@ -7,6 +7,7 @@
 
 #include "numbers/FlatHashCounter.h"
 #include "numbers/FlatHashSet.h"
+#include "numbers/LargeArray.h"
 
 namespace qorvane {
 namespace {
@@ -32,6 +33,25 @@ constexpr char kDigitPairs[] = "00010203040506070809"
                                "80818283848586878889"
                                "90919293949596979899";
 
+bool allDigits(std::uint64_t word)
+{
+    // Every byte 0x30..0x39: high nibble 3, and adding 6 does not carry out of the low nibble.
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+    constexpr std::uint64_t kThrees = 0x3030303030303030ULL;
+    return (word & kHigh) == kThrees && ((word + 0x0606060606060606ULL) & kHigh) == kThrees;
+}
+
+/// The value of eight ASCII digits loaded little-endian (the first digit in the lowest byte).
+std::uint64_t parseEightDigits(std::uint64_t word)
+{
+    word -= 0x3030303030303030ULL;
+    word = (word * 10) + (word >> 8);
+    word = (((word & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+            (((word >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+           32;
+    return word;
+}
+
 /// Sorts 64-bit words in place, least significant digit first, over the bits that differ only.
 void radixSort(std::vector<std::uint64_t>& words)
 {
@@ -46,7 +66,7 @@ void radixSort(std::vector<std::uint64_t>& words)
         differ |= w ^ first;
     if (differ == 0)
         return;
-    constexpr int kBits = 11;
+    constexpr int kBits = 12;
     constexpr std::size_t kBuckets = std::size_t(1) << kBits;
     const int low = __builtin_ctzll(differ);
     const int high = 63 - __builtin_clzll(differ);
@@ -60,7 +80,7 @@ void radixSort(std::vector<std::uint64_t>& words)
             ++counts[static_cast<std::size_t>(p)][(w >> (low + p * kBits)) & (kBuckets - 1)];
     }
 
-    std::vector<std::uint64_t> scratch(n);
+    LargeArray<std::uint64_t> scratch(n);
     std::uint64_t* from = words.data();
     std::uint64_t* to = scratch.data();
     for (int p = 0; p < passes; ++p) {
@@ -338,6 +358,22 @@ void NumberList::add(std::string_view text)
     m_items.insert(at, h);
 }
 
+std::size_t NumberList::insertionPoint(std::string_view text) const
+{
+    if (!m_sorted)
+        return m_items.size();
+    Handle probe;
+    const bool digits = digitHandle(text, probe);
+    char buffer[kMaxDigits];
+    auto at =
+        std::upper_bound(m_items.begin(), m_items.end(), text, [&](std::string_view t, Handle h) {
+            if (digits && !isArena(h))
+                return less(probe, h);
+            return t < view(h, buffer);
+        });
+    return static_cast<std::size_t>(at - m_items.begin());
+}
+
 void NumberList::addAll(const NumberList& items)
 {
     if (&items == this) {
@@ -390,6 +426,27 @@ std::size_t NumberList::appendLines(std::string_view text, bool final, std::size
     const char* p = begin;
     const char* consumed = begin;
     while (p < end) {
+        // The common line, eleven digits and a line end, is parsed eight bytes at a time.
+        if (keepBytes >= 11 && end - p >= 12 && (p[11] == '\n' || p[11] == '\r')) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const unsigned d8 = static_cast<unsigned char>(p[8]) - '0';
+            const unsigned d9 = static_cast<unsigned char>(p[9]) - '0';
+            const unsigned d10 = static_cast<unsigned char>(p[10]) - '0';
+            if (allDigits(word) && d8 <= 9 && d9 <= 9 && d10 <= 9) {
+                const std::uint64_t value =
+                    parseEightDigits(word) * 1000 + d8 * 100 + d9 * 10 + d10;
+                m_items.push_back((Handle(11) << kLengthShift) | value);
+                p += (p[11] == '\r' && end - p >= 13 && p[12] == '\n') ? 13 : 12;
+                if (p[-1] == '\r' && p == end && !final) {
+                    m_items.pop_back(); // the CR may begin a CR LF: leave the line for later
+                    p -= 12;
+                    break;
+                }
+                consumed = p;
+                continue;
+            }
+        }
         // Digits go straight into the handle's value while the line is scanned.
         const char* lineStart = p;
         std::uint64_t value = 0;
@@ -566,7 +623,7 @@ std::size_t NumberList::removeDuplicates()
     std::size_t kept = 0;
     std::size_t freed = 0;
     const std::size_t n = m_items.size();
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && !isArena(m_items[i + kAhead]))
             seen.prefetch(m_items[i + kAhead]);

@@ -51,6 +51,9 @@ public:
 
     /// Appends `text`, or inserts it after any equal items at its sorted place in sorted mode.
     void add(std::string_view text);
+    /// The index `add(text)` would give the text: the end, or in sorted mode after every item
+    /// that is not greater.
+    std::size_t insertionPoint(std::string_view text) const;
     /// Adds every item of `items` in their order; in sorted mode they are merged in.
     void addAll(const NumberList& items);
     void addAll(NumberList&& items);

@@ -215,11 +215,10 @@ TEST(NumberListTest, AgreesWithAPlainVectorUnderRandomOperations)
         case 1:
         case 2: {
             std::string t = randomText();
+            auto at = sorted ? std::upper_bound(model.begin(), model.end(), t) : model.end();
+            ASSERT_EQ(list.insertionPoint(t), static_cast<std::size_t>(at - model.begin()));
             list.add(t);
-            if (sorted)
-                model.insert(std::upper_bound(model.begin(), model.end(), t), t);
-            else
-                model.push_back(t);
+            model.insert(at, t);
             break;
         }
         case 3: {
