@@ -9,6 +9,7 @@
 #include "app/TextFile.h"
 #include "db/DbCommands.h"
 #include "import/ExtractCommand.h"
+#include "numbers/ListCommands.h"
 
 namespace qorvane {
 namespace {
@@ -32,6 +33,12 @@ constexpr Command kCommands[] = {
      "list a region's segments (C: 移动, 联通 or 电信)", runSegmentsCommand},
     {"lookup", "lookup NUMBER...", "print the region and carrier of each number's segment",
      runLookupCommand},
+    {"dedupe", "dedupe [FILE]", "remove repeated lines, keeping the first", runDedupeCommand},
+    {"sort", "sort [FILE]", "lines in ascending text order", runSortCommand},
+    {"shuffle", "shuffle [FILE]", "lines in random order", runShuffleCommand},
+    {"clean", "clean [FILE]", "keep the lines that may be mobile numbers (./sys.ini)",
+     runCleanCommand},
+    {"filter", "filter AGAINST [FILE]", "remove one copy per line of AGAINST", runFilterCommand},
 };
 
 int printHelp(std::span<const std::string>, CommandIo& io)
