@@ -10,6 +10,7 @@
 #include "db/DbCommands.h"
 #include "import/ExtractCommand.h"
 #include "numbers/ListCommands.h"
+#include "websearch/SearchCommand.h"
 
 namespace qorvane {
 namespace {
@@ -29,6 +30,7 @@ constexpr Command kCommands[] = {
     {"--help", "--help", "list the commands", printHelp},
     {"--version", "--version", "print the program's version", printVersion},
     {"extract", "extract [FILE...]", "mobile numbers in text, Excel, Word", runExtractCommand},
+    {"search", "search TASK [--for SECONDS]", "run a stored web search task", runSearchCommand},
     {"segments", "segments REGION [--carrier C | --range LOW HIGH]",
      "list a region's segments (C: 移动, 联通 or 电信)", runSegmentsCommand},
     {"lookup", "lookup NUMBER...", "print the region and carrier of each number's segment",

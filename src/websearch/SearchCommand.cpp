@@ -1,0 +1,156 @@
+#include "websearch/SearchCommand.h"
+
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <optional>
+#include <ostream>
+
+#include "db/DataMdb.h"
+#include "websearch/EngineHosts.h"
+#include "websearch/SearchTaskTable.h"
+#include "websearch/TaskSlot.h"
+#include "websearch/WebText.h"
+
+namespace qorvane {
+namespace {
+
+constexpr const char* kUsage = "usage: qorvane search TASK [--for SECONDS]\n";
+constexpr auto kPrintInterval = std::chrono::milliseconds(100);
+constexpr int kSlots = 10;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+/// Catches Ctrl-C while a search runs, and puts the earlier handler back afterwards.
+class InterruptGuard {
+public:
+    InterruptGuard()
+    {
+        g_interrupted = 0;
+        struct sigaction action = {};
+        action.sa_handler = &onInterrupt;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &m_previous);
+    }
+    ~InterruptGuard() { ::sigaction(SIGINT, &m_previous, nullptr); }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    struct sigaction m_previous = {};
+};
+
+struct Arguments {
+    std::string task;
+    std::optional<std::chrono::seconds> limit;
+};
+
+std::optional<Arguments> parse(std::span<const std::string> args)
+{
+    Arguments parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--for" && i + 1 < args.size()) {
+            int seconds = wholeNumber(args[++i]);
+            if (seconds <= 0)
+                return std::nullopt;
+            parsed.limit = std::chrono::seconds(seconds);
+        } else if (parsed.task.empty() && !args[i].starts_with("--")) {
+            parsed.task = args[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (parsed.task.empty())
+        return std::nullopt;
+    return parsed;
+}
+
+/// Prints the rows that arrived since `printed`.
+void printRows(const SearchResults& results, std::size_t& printed, std::ostream& out)
+{
+    auto rows = results.rows(printed, results.size());
+    for (const SearchResult& row : rows)
+        out << row.number << '\t' << row.url << '\n';
+    printed += rows.size();
+    if (!rows.empty())
+        out.flush();
+}
+
+} // namespace
+
+int runSearchCommand(std::span<const std::string> args, CommandIo& io)
+{
+    return runSearchCommand(args, io, CrawlTiming{});
+}
+
+int runSearchCommand(std::span<const std::string> args, CommandIo& io, const CrawlTiming& timing)
+{
+    std::optional<Arguments> parsed = parse(args);
+    if (!parsed) {
+        io.err << kUsage;
+        return 2;
+    }
+    std::optional<std::vector<SearchTask>> tasks;
+    {
+        Database db = openDataMdb(io.programDir);
+        if (!db.isOpen()) {
+            io.err << "qorvane: " << kDatabaseFailureText << '\n';
+            return 1;
+        }
+        tasks = loadSearchTasks(db);
+    }
+    if (!tasks) {
+        io.err << "qorvane: cannot read the search tasks of data.mdb\n";
+        return 1;
+    }
+    std::size_t row = 0;
+    while (row < tasks->size() && (*tasks)[row].name != parsed->task)
+        ++row;
+    if (row == tasks->size()) {
+        io.err << "qorvane: no search task named '" << parsed->task << "'\n";
+        return 1;
+    }
+    if (row >= kSlots) {
+        io.err << "qorvane: task '" << parsed->task << "' is in row " << row + 1
+               << "; only the first " << kSlots << " tasks have a slot\n";
+        return 1;
+    }
+    const SearchTask& task = (*tasks)[row];
+    const bool noWorkers = wholeNumber(task.threads) == 0;
+
+    // The slot tells of status changes; the loop below also looks every 100 ms for new rows.
+    std::mutex mutex;
+    std::condition_variable changed;
+    TaskSlot slot(static_cast<int>(row) + 1, timing);
+    slot.setListener([&] { changed.notify_all(); });
+
+    InterruptGuard interrupts;
+    const auto deadline = parsed->limit
+                              ? std::optional(std::chrono::steady_clock::now() + *parsed->limit)
+                              : std::nullopt;
+    slot.start(task, EngineHosts::load(io.programDir.file("sys.ini")));
+    std::size_t printed = 0;
+    for (;;) {
+        printRows(slot.results(), printed, io.out);
+        if (g_interrupted || (deadline && std::chrono::steady_clock::now() >= *deadline))
+            break;
+        if (slot.status() == SlotStatus::Finished || slot.drained())
+            break;
+        int state = slot.runState();
+        if (noWorkers && (state == TaskSlot::kWalksDone || state == TaskSlot::kCrawlDone))
+            break;
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, kPrintInterval);
+    }
+    slot.stop();
+    slot.completeStop();
+    printRows(slot.results(), printed, io.out);
+    return g_interrupted ? 130 : 0;
+}
+
+} // namespace qorvane
