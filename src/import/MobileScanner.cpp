@@ -158,10 +158,8 @@ std::size_t findMobileNumbers(std::string_view text, std::size_t& from, std::siz
     const std::size_t n = text.size();
     if (capacity == 0)
         return 0;
-    if (n < 11 || from > n - 11) {
-        from = n;
+    if (n < 11 || from > n - 11)
         return 0;
-    }
     Batch batch{s, n - 11, from, out, 0, capacity};
     std::size_t i = from;
 #ifdef QORVANE_X86

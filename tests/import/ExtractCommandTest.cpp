@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+
+namespace qorvane {
+namespace {
+
+using test::runCommand;
+
+const std::string kData = std::string(QORVANE_TEST_DATA) + "/import/";
+
+TEST(ExtractCommand, PrintsEveryNumberOfEveryFileInOrder)
+{
+    const std::string once = "13800138000\n15912345678\n18688889999\n13512345678\n13800138000\n";
+    auto r = runCommand({"extract", kData + "numbers-utf16le.txt", kData + "numbers.xlsx"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, once + once);
+    EXPECT_EQ(r.err, "");
+
+    // Standard input, in any encoding; a number cut by the end of a file is not completed by
+    // the next file.
+    EXPECT_EQ(runCommand({"extract"}, "a13800138000b\r\n1591234").out, "13800138000\n");
+    test::TempDir dir;
+    dir.write("a.txt", "x1380013");
+    dir.write("b.txt", "8000 15912345678");
+    EXPECT_EQ(runCommand({"extract", dir.file("a.txt").string(), dir.file("b.txt").string()}).out,
+              "15912345678\n");
+}
+
+TEST(ExtractCommand, AFileThatCannotBeReadAddsNothingAndFailsTheRun)
+{
+    test::TempDir dir;
+    dir.write("fake.docx", "13800138000");
+    auto r = runCommand({"extract", dir.file("fake.docx").string(), kData + "cells.xls",
+                         dir.file("missing.txt").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "13800000001\n13900000003\n15000000004\n18000000005\n");
+    EXPECT_EQ(r.err, "qorvane: fake.docx is not a Word document\n"
+                     "qorvane: cannot open missing.txt\n");
+}
+
+} // namespace
+} // namespace qorvane

@@ -1,0 +1,248 @@
+#include <fstream>
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+#include "app/Encoding.h"
+#include "import/CellText.h"
+#include "import/ImportFormat.h"
+#include "import/NumberExtractor.h"
+#include "import/TextReader.h"
+#include "numbers/NumberPattern.h"
+#include "support/TempDir.h"
+
+namespace qorvane {
+namespace {
+
+const std::filesystem::path kData = std::filesystem::path(QORVANE_TEST_DATA) / "import";
+
+/// What a reader handed on: the numbers, the sheets' row counts, and each cell's row.
+struct Imported {
+    std::vector<std::string> numbers;
+    std::vector<std::uint32_t> sheetRows;
+    std::vector<std::uint32_t> cellRows;
+    ImportError error = ImportError::None;
+};
+
+class RecordingSink : public TextSink {
+public:
+    explicit RecordingSink(Imported& out)
+        : m_out(out)
+        , m_extractor([&out](std::string_view n) { out.numbers.emplace_back(n); })
+    {
+    }
+    void text(std::string_view utf8) override { m_extractor.text(utf8); }
+    void sheet(std::uint32_t rows) override { m_out.sheetRows.push_back(rows); }
+    void cell(std::string_view utf8, std::uint32_t row) override
+    {
+        m_out.cellRows.push_back(row);
+        m_extractor.cell(utf8, row);
+    }
+    void finish() { m_extractor.finish(); }
+
+private:
+    Imported& m_out;
+    NumberExtractor m_extractor;
+};
+
+Imported import(const std::filesystem::path& path)
+{
+    Imported out;
+    RecordingSink sink(out);
+    out.error = readImportFile(path, importFormatOf(path), sink);
+    sink.finish();
+    return out;
+}
+
+TEST(ImportFile, EveryFormatGivesTheSameList)
+{
+    const std::vector<std::string> expected = {"13800138000", "15912345678", "18688889999",
+                                               "13512345678", "13800138000"};
+    for (const char* name : {"numbers-utf8.txt", "numbers-gbk.txt", "numbers-utf16le.txt",
+                             "numbers.xls", "numbers.xlsx", "numbers.doc", "numbers.docx"}) {
+        Imported got = import(kData / name);
+        EXPECT_EQ(got.error, ImportError::None) << name;
+        EXPECT_EQ(got.numbers, expected) << name;
+    }
+}
+
+TEST(ImportFile, WorkbookCellsSheetBySheetFromA1)
+{
+    // Sheet 一: "13800000001/13800000002" in A1 (only the first counts), a blank B1, text
+    // without a number in C1, the number 13900000003 stored as a number in C2. Sheet 二: A1.
+    // Sheet 三: its only cell is B3, so its used range does not start at A1.
+    for (const char* name : {"cells.xls", "cells.xlsx"}) {
+        Imported got = import(kData / name);
+        EXPECT_EQ(got.error, ImportError::None) << name;
+        EXPECT_EQ(got.numbers, (std::vector<std::string>{"13800000001", "13900000003",
+                                                         "15000000004", "18000000005"}))
+            << name;
+        EXPECT_EQ(got.sheetRows, (std::vector<std::uint32_t>{2, 1, 3})) << name;
+        // Blank cells are not handed on, so they do not move the progress either.
+        EXPECT_EQ(got.cellRows, (std::vector<std::uint32_t>{1, 1, 2, 1, 3})) << name;
+    }
+}
+
+TEST(ImportFile, WordDocumentsInUnicodeAndCompressedPieces)
+{
+    const std::vector<std::string> expected = {"13900001111", "15000002222", "18000003333"};
+    EXPECT_EQ(import(kData / "western.doc").numbers, expected);
+    EXPECT_EQ(import(kData / "western-compressed.doc").numbers, expected);
+}
+
+TEST(CellText, NumbersReadAsTheirIntegerDigits)
+{
+    EXPECT_EQ(numericCellText("1.3800138E10"), "13800138000");
+    EXPECT_EQ(numericCellText("13800138000"), "13800138000");
+    EXPECT_EQ(numericCellText("13800138000.75"), "13800138000");
+    EXPECT_EQ(numericCellText("-0.5"), "0");
+    EXPECT_EQ(numericCellText("TRUE"), "TRUE");
+    EXPECT_EQ(numericCellText(1.5e20), "150000000000000000000");
+    EXPECT_EQ(columnOfReference("A1"), 1u);
+    EXPECT_EQ(columnOfReference("Z9"), 26u);
+    EXPECT_EQ(columnOfReference("AA10"), 27u);
+    EXPECT_EQ(rowOfReference("AB12"), 12u);
+}
+
+/// Writes a zip archive of the given members with libzip (compressed with deflate).
+void writeZip(const std::filesystem::path& path,
+              const std::vector<std::pair<std::string, std::string>>& members)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, data] : members) {
+        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
+        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+const std::string kRootRels =
+    R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+
+/// A workbook whose second sheet comes first in the workbook's order.
+std::vector<std::pair<std::string, std::string>> workbookMembers(const std::string& sheetB)
+{
+    return {
+        {"_rels/.rels", kRootRels},
+        {"xl/workbook.xml",
+         R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+         R"(<sheet name="B" sheetId="2" r:id="rId2"/><sheet name="A" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/a.xml"/>)"
+         R"(<Relationship Id="rId2" Type="x/worksheet" Target="/xl/worksheets/b.xml"/>)"
+         R"(<Relationship Id="rId3" Type="x/sharedStrings" Target="strings.xml"/></Relationships>)"},
+        {"xl/strings.xml",
+         R"(<sst><si><t>电话 15912345678</t></si><si><r><t>1380</t></r><r><t>0138000</t></r>)"
+         R"(<rPh><t>13912345678</t></rPh></si></sst>)"},
+        {"xl/worksheets/a.xml",
+         R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="s"><v>0</v></c></row></sheetData></worksheet>)"},
+        {"xl/worksheets/b.xml", sheetB},
+    };
+}
+
+TEST(ImportFile, XlsxStringsNumbersAndSheetOrder)
+{
+    test::TempDir dir;
+    writeZip(dir.file("book.xlsx"),
+             workbookMembers(
+                 R"(<x:worksheet xmlns:x="m"><x:sheetData>)"
+                 R"(<x:row r="2"><x:c r="C2"><x:v>1.8612345678E10</x:v></x:c>)"
+                 R"(<x:c r="A2" t="inlineStr"><x:is><x:t>18112345678</x:t></x:is></x:c></x:row>)"
+                 R"(<x:row r="4"><x:c r="A4" t="str"><x:v>15012345678</x:v></x:c></x:row>)"
+                 R"(</x:sheetData></x:worksheet>)"));
+    Imported got = import(dir.file("book.xlsx"));
+    EXPECT_EQ(got.error, ImportError::None);
+    // Sheet B first (workbook order), its row 2 in column order; then sheet A; the phonetic
+    // guide of a shared string is not part of its text.
+    EXPECT_EQ(got.numbers, (std::vector<std::string>{"18112345678", "18612345678", "15012345678",
+                                                     "13800138000", "15912345678"}));
+    EXPECT_EQ(got.sheetRows, (std::vector<std::uint32_t>{4, 1}));
+}
+
+TEST(ImportFile, BadAndHostileFilesAreRefused)
+{
+    test::TempDir dir;
+    std::ifstream docx(kData / "numbers.docx", std::ios::binary);
+    std::string docxBytes((std::istreambuf_iterator<char>(docx)), std::istreambuf_iterator<char>());
+    dir.write("text.xls", "13800138000 is not a workbook");
+    dir.write("text.xlsx", "13800138000 is not a workbook");
+    dir.write("text.doc", "13800138000 is not a document");
+    dir.write("document.xlsx", docxBytes);
+    dir.write("document.doc", docxBytes);
+    dir.write("cut.docx", docxBytes.substr(0, docxBytes.size() / 2));
+    std::filesystem::copy_file(kData / "numbers.xls", dir.file("workbook.docx"));
+    std::filesystem::create_directory(dir.file("folder.txt"));
+
+    // A zip bomb: 64 MB of spaces packed into a few kilobytes.
+    writeZip(dir.file("bomb.xlsx"),
+             workbookMembers("<worksheet><sheetData>" + std::string(64u << 20, ' ') +
+                             "<row><c><v>13800138000</v></c></row></sheetData></worksheet>"));
+    // A shared string index that points nowhere.
+    writeZip(
+        dir.file("index.xlsx"),
+        workbookMembers(
+            R"(<worksheet><sheetData><row><c t="s"><v>9</v></c></row></sheetData></worksheet>)"));
+
+    struct Case {
+        std::filesystem::path path;
+        ImportError expected;
+    };
+    const Case cases[] = {
+        {dir.file("missing.txt"), ImportError::CannotOpen},
+        {dir.file("missing.xlsx"), ImportError::CannotOpen},
+        {dir.file("missing.doc"), ImportError::CannotOpen},
+        {dir.file("folder.txt"), ImportError::CannotOpen},
+        {dir.file("text.xls"), ImportError::WrongFormat},
+        {dir.file("text.xlsx"), ImportError::WrongFormat},
+        {dir.file("text.doc"), ImportError::WrongFormat},
+        {dir.file("document.xlsx"), ImportError::WrongFormat},
+        {dir.file("document.doc"), ImportError::WrongFormat},
+        {dir.file("workbook.docx"), ImportError::WrongFormat},
+        {dir.file("cut.docx"), ImportError::WrongFormat},
+        {dir.file("bomb.xlsx"), ImportError::TooLarge},
+        {dir.file("index.xlsx"), ImportError::Damaged},
+        {kData / "huge-dimensions.xls", ImportError::TooLarge},
+        {kData / "broken-record.xls", ImportError::Damaged},
+    };
+    for (const auto& c : cases) {
+        Imported got = import(c.path);
+        EXPECT_EQ(got.error, c.expected) << c.path;
+        EXPECT_FALSE(importErrorMessage(got.error, c.path).empty());
+    }
+    EXPECT_EQ(importErrorMessage(ImportError::WrongFormat, "a/客户.xls"),
+              "文件“客户.xls”不是有效的Excel文件。");
+    EXPECT_EQ(importErrorMessage(ImportError::TooLarge, "bomb.xlsx"),
+              "文件“bomb.xlsx”过大或结构异常，已拒绝读取。");
+}
+
+TEST(TextReader, LongTextsInEveryEncodingAreCutWithoutLosingNumbers)
+{
+    // Several pieces' worth of text, numbers everywhere, so that some straddle the cuts.
+    std::string utf8;
+    for (int i = 0; utf8.size() < (9u << 20); ++i) {
+        utf8 += "客户" + std::to_string(i) + "：手机1";
+        utf8 += "358"[i % 3];
+        utf8 += std::to_string(100000000 + i * 7) + (i % 5 ? "，" : "\n");
+    }
+    std::vector<std::string> expected;
+    for (auto m : NumberPattern::mobile().findAll(utf8))
+        expected.emplace_back(m);
+    ASSERT_GT(expected.size(), 100000u);
+    for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Gb18030, TextEncoding::Utf16Le,
+                                  TextEncoding::Utf16Be}) {
+        std::string bytes = fromUtf8(utf8, encoding);
+        EXPECT_EQ(textEncodingOf(bytes),
+                  encoding == TextEncoding::Utf8 ? TextEncoding::Utf8 : encoding);
+        Imported got;
+        RecordingSink sink(got);
+        EXPECT_EQ(readTextBytes(bytes, sink), ImportError::None);
+        sink.finish();
+        EXPECT_EQ(got.numbers, expected) << static_cast<int>(encoding);
+    }
+}
+
+} // namespace
+} // namespace qorvane

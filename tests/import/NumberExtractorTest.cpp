@@ -1,0 +1,138 @@
+#include "import/NumberExtractor.h"
+
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "app/Encoding.h"
+#include "import/MobileScanner.h"
+#include "numbers/NumberPattern.h"
+
+namespace qorvane {
+namespace {
+
+struct Collector {
+    std::vector<std::string> numbers;
+    NumberExtractor extractor{[this](std::string_view n) { numbers.emplace_back(n); }};
+};
+
+std::vector<std::string> extract(std::string_view text)
+{
+    Collector c;
+    c.extractor.text(text);
+    c.extractor.finish();
+    return c.numbers;
+}
+
+TEST(NumberExtractor, FindsEveryMatchInOrder)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"电话:13800138000,abc15912345678;x18688889999!",
+         {"13800138000", "15912345678", "18688889999"}},
+        // A 12-digit run that begins with another digit yields the 11 after it.
+        {"913800138000", {"13800138000"}},
+        // Two valid numbers glued together are both found; no word boundaries.
+        {"1380013800015912345678", {"13800138000", "15912345678"}},
+        {"a13800138000b13800138000", {"13800138000", "13800138000"}},
+        // Too short, a wrong second digit, a gap.
+        {"1380013800 12800138000 138001-38000", {}},
+        // Matches do not overlap: after one, the scan goes on behind it.
+        {"138138138138138138", {"13813813813"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(extract(c.text), c.expected) << c.text;
+}
+
+TEST(NumberExtractor, CellGivesOnlyItsFirstNumberAndNeverJoinsRunningText)
+{
+    Collector c;
+    c.extractor.text("x1380013");
+    c.extractor.cell("13800000001/13800000002", 1);
+    c.extractor.cell("", 1);
+    c.extractor.cell("8000", 2);
+    c.extractor.text("15912345678");
+    c.extractor.finish();
+    EXPECT_EQ(c.numbers, (std::vector<std::string>{"13800000001", "15912345678"}));
+    EXPECT_EQ(c.extractor.count(), 2u);
+}
+
+/// Random text made of the bytes that matter: digits (mostly 1, 3, 5, 8), letters, Chinese.
+std::string randomText(std::mt19937& random, std::size_t length)
+{
+    static const std::string_view pieces[] = {"1", "1", "1", "3",  "5",  "8",  "0",   "9",
+                                              "2", "x", " ", "号", "\n", "13", "138", "15"};
+    std::string text;
+    while (text.size() < length)
+        text += pieces[random() % std::size(pieces)];
+    return text;
+}
+
+TEST(NumberExtractor, AgreesWithTheRegularExpressionHoweverTheTextIsCut)
+{
+    // The same pattern through PCRE2: the general path, not the hand-written scanner.
+    const NumberPattern reference("(?:1[358]\\d{9})");
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = randomText(random, 1 + random() % 700);
+        std::vector<std::string> expected;
+        for (auto m : reference.findAll(text))
+            expected.emplace_back(m);
+        ASSERT_EQ(extract(text), expected) << text;
+
+        // Cut into stretches of 1 to 40 bytes: numbers running over the cuts are still found.
+        Collector c;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t n = 1 + random() % 40;
+            c.extractor.text(std::string_view(text).substr(at, n));
+            at += n;
+        }
+        c.extractor.finish();
+        ASSERT_EQ(c.numbers, expected) << text;
+    }
+}
+
+TEST(NumberExtractor, FindsMatchesAtEveryOffsetOfALongText)
+{
+    // Places one number at each offset of a text long enough for the widest loop and its tail.
+    for (std::size_t at = 0; at + 11 <= 140; ++at) {
+        std::string text(140, 'a');
+        text.replace(at, 11, "18912345678");
+        ASSERT_EQ(extract(text), std::vector<std::string>{"18912345678"}) << at;
+        std::size_t from = at;
+        std::size_t found[4];
+        ASSERT_EQ(findMobileNumbers(text, from, found, 4), 1u);
+        EXPECT_EQ(found[0], at);
+        EXPECT_EQ(from, at + 11);
+    }
+}
+
+TEST(MobileScanner, Utf8CheckAgreesWithTheReference)
+{
+    std::mt19937 random(11);
+    const std::string samples[] = {"手机号码 13800138000 abc", "é", "\xF0\x9F\x98\x80",
+                                   "\xED\x9F\xBF"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        std::size_t length = random() % 90;
+        while (text.size() < length)
+            text += samples[random() % std::size(samples)];
+        // Damage some of them: a stray byte anywhere, or a text cut inside a character.
+        if (round % 2 == 1 && !text.empty())
+            text[random() % text.size()] = static_cast<char>(0x80 + random() % 0x80);
+        if (round % 3 == 1 && !text.empty())
+            text.pop_back();
+        ASSERT_EQ(isUtf8(text), isValidUtf8(text)) << round;
+    }
+    for (std::string_view bad : {"\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                 "\xF8\x88\x80\x80\x80", "\x80"}) {
+        EXPECT_FALSE(isUtf8(std::string(40, 'a') + std::string(bad) + std::string(40, 'b')));
+    }
+}
+
+} // namespace
+} // namespace qorvane
