@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Times `qorvane extract` against `LC_ALL=C grep -oaE '1[358][0-9]{9}'` on generated mixed
+# Chinese text and HTML with numbers (UTF-8), in one run: best time of three and peak memory
+# of each, the ratio, and whether both printed the same numbers.
+#
+#   bench/extract_vs_grep.sh [BUILD_DIR] [MEGABYTES]     (defaults: build, 200)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+megabytes="${2:-200}"
+runs=3
+target=2.5
+
+qorvane="$build/qorvane"
+generator="$build/bench/extract_corpus"
+for tool in "$qorvane" "$generator" /usr/bin/time; do
+  [[ -x "$tool" ]] || { echo "missing $tool (build the project; /usr/bin/time is Debian's 'time')" >&2; exit 2; }
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+corpus="$work/corpus.txt"
+"$generator" "$corpus" "$megabytes"
+cat "$corpus" >/dev/null # into the page cache, so neither side pays for the disk
+
+# measure NAME COMMAND...: runs it $runs times (output to $work/NAME.out), keeps the best
+# time and the highest peak resident memory.
+measure() {
+  local name="$1"
+  shift
+  local best="" peak=0
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@" >"$work/$name.out"
+    read -r seconds kilobytes <"$work/$name.time"
+    if [[ -z "$best" ]] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best="$seconds"
+    fi
+    ((kilobytes > peak)) && peak="$kilobytes"
+  done
+  echo "$best $peak"
+}
+
+read -r grepTime grepPeak < <(measure grep env LC_ALL=C grep -oaE '1[358][0-9]{9}' "$corpus")
+read -r oursTime oursPeak < <(measure qorvane "$qorvane" extract "$corpus")
+
+matches="$(wc -l <"$work/grep.out")"
+same="yes"
+cmp -s "$work/grep.out" "$work/qorvane.out" || same="NO"
+
+printf '%-32s %10s %14s\n' "extract, $megabytes MB" "seconds" "peak memory"
+printf '%-32s %10s %11s KB\n' "LC_ALL=C grep -oaE" "$grepTime" "$grepPeak"
+printf '%-32s %10s %11s KB\n' "qorvane extract" "$oursTime" "$oursPeak"
+awk -v g="$grepTime" -v q="$oursTime" -v t="$target" -v n="$matches" -v s="$same" 'BEGIN {
+  r = q > 0 ? g / q : 0
+  printf "ratio: %.2fx faster than grep (target >= %.1fx: %s); %d numbers, same output: %s\n",
+         r, t, (r >= t ? "met" : "NOT met"), n, s
+  exit !(r >= t && s == "yes")
+}'
