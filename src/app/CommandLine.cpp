@@ -10,6 +10,7 @@
 #include "db/DbCommands.h"
 #include "import/ExtractCommand.h"
 #include "numbers/ListCommands.h"
+#include "processing/ProcessingCommands.h"
 #include "websearch/SearchCommand.h"
 
 namespace qorvane {
@@ -35,6 +36,8 @@ constexpr Command kCommands[] = {
      "list a region's segments (C: 移动, 联通 or 电信)", runSegmentsCommand},
     {"lookup", "lookup NUMBER...", "print the region and carrier of each number's segment",
      runLookupCommand},
+    {"pick", "pick CRITERIA [FILE]", "items a move would take (pick --help)", runPickCommand},
+    {"export", "export MODE --to BASE [FILE]", "export files (export --help)", runExportCommand},
     {"dedupe", "dedupe [FILE]", "remove repeated lines, keeping the first", runDedupeCommand},
     {"sort", "sort [FILE]", "lines in ascending text order", runSortCommand},
     {"shuffle", "shuffle [FILE]", "lines in random order", runShuffleCommand},

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace qorvane {
+
+/// What differs between the lists the export buttons work on: the messages for an empty list,
+/// the wording of the count label after a consuming export, and the progress scale.
+struct ExportSource {
+    /// Shown instead of modes 2 to 6 when the list is empty.
+    std::string emptyMessage;
+    /// Shown instead of mode 1 ("导出全部号码") when the list is empty.
+    std::string emptyMessageForAll;
+    /// The count label's text before the count.
+    std::string countPrefix;
+    /// Modes 1 and 6 drive the progress bar in hundreds of numbers rather than in numbers.
+    bool progressInHundreds = false;
+
+    /// countPrefix + n + "个手机号码".
+    std::string countText(std::size_t n) const;
+
+    /// 原始号码 (`列表框1`, label `标签6`) on the page "处理重复号码".
+    static ExportSource originalList();
+    /// 目标号码 (`列表框2`, label `标签7`) on the page "处理重复号码".
+    static ExportSource targetList();
+    /// The generated list (`列表框4`, label `标签14`) on the page "生成手机号码".
+    static ExportSource generatedList();
+};
+
+} // namespace qorvane

@@ -1,0 +1,389 @@
+#include "processing/NumberExport.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+
+#include "app/TextFile.h"
+#include "processing/ItemGroups.h"
+#include "processing/NumberText.h"
+
+namespace qorvane {
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kCr = "\r";
+
+std::string padded(std::size_t value, int width)
+{
+    std::string digits = std::to_string(value);
+    if (digits.size() < static_cast<std::size_t>(width))
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    return digits;
+}
+
+/// Drives a progress bar over the numbers written, in a few hundred steps at most.
+class Meter {
+public:
+    Meter(Progress* progress, std::size_t total, bool inHundreds)
+        : m_progress(progress)
+        , m_inHundreds(inHundreds)
+        , m_step(std::max<std::size_t>(1, total / 500))
+    {
+        if (m_progress) {
+            m_progress->setMaximum(scaled(total));
+            m_progress->setPosition(0);
+        }
+    }
+    void advance(std::size_t items)
+    {
+        m_done += items;
+        if (m_progress && m_done - m_reported >= m_step) {
+            m_reported = m_done;
+            m_progress->setPosition(scaled(m_done));
+        }
+    }
+    void finish()
+    {
+        if (m_progress)
+            m_progress->setPosition(0);
+    }
+
+private:
+    std::int64_t scaled(std::size_t n) const
+    {
+        return static_cast<std::int64_t>(m_inHundreds ? n / 100 : n);
+    }
+
+    Progress* m_progress;
+    bool m_inHundreds;
+    std::size_t m_step;
+    std::size_t m_done = 0;
+    std::size_t m_reported = 0;
+};
+
+/// Writes the files of one export and keeps its account.
+class FileWriter {
+public:
+    FileWriter(const NumberList& list, std::string_view lineEnd, Meter& meter,
+               const std::stop_token& stop, ExportResult& result)
+        : m_list(list)
+        , m_lineEnd(lineEnd)
+        , m_meter(meter)
+        , m_stop(stop)
+        , m_result(result)
+    {
+    }
+
+    /// Writes `count` items, the k-th being item indexAt(k), to `path`. True once the file is
+    /// complete and in place.
+    template <typename IndexAt>
+    bool write(const std::string& path, std::size_t count, IndexAt indexAt)
+    {
+        if (m_stop.stop_requested()) {
+            m_result.stopped = true;
+            return false;
+        }
+        constexpr std::size_t kChunk = 1 << 16;
+        AtomicFileWriter file{std::filesystem::path(path)};
+        bool ok = file.isOpen();
+        std::string chunk;
+        chunk.reserve(kChunk + 64);
+        std::size_t pending = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            m_list.appendText(indexAt(k), chunk);
+            chunk += m_lineEnd;
+            ++pending;
+            if (chunk.size() >= kChunk) {
+                ok = ok && file.write(chunk);
+                chunk.clear();
+                m_meter.advance(pending);
+                pending = 0;
+                if (m_stop.stop_requested()) {
+                    m_result.stopped = true;
+                    return false; // the temporary file goes with `file`
+                }
+            }
+        }
+        m_meter.advance(pending);
+        ok = ok && file.write(chunk) && file.commit();
+        if (ok)
+            ++m_result.filesWritten;
+        else
+            m_result.failedFiles.push_back(path);
+        return ok;
+    }
+
+    /// Notes items as exported.
+    void markExported(std::size_t index)
+    {
+        if (m_result.exported.empty())
+            m_result.exported.assign(m_list.size(), false);
+        m_result.exported[index] = true;
+        ++m_result.exportedCount;
+    }
+
+private:
+    const NumberList& m_list;
+    std::string_view m_lineEnd;
+    Meter& m_meter;
+    const std::stop_token& m_stop;
+    ExportResult& m_result;
+};
+
+void exportAll(const NumberList& list, const ExportRequest& request, FileWriter& writer)
+{
+    writer.write(allFileName(request.base, list.size()), list.size(),
+                 [](std::size_t k) { return k; });
+}
+
+void exportBatches(const NumberList& list, const ExportRequest& request, FileWriter& writer)
+{
+    const std::size_t n = list.size();
+    const std::size_t size = request.batchSize;
+    for (std::size_t batch = 1, first = 0; first < n; ++batch, first += size) {
+        const std::size_t count = std::min(size, n - first);
+        if (writer.write(batchFileName(request.base, batch, count), count,
+                         [first](std::size_t k) { return first + k; })) {
+            for (std::size_t k = 0; k < count; ++k)
+                writer.markExported(first + k);
+        }
+        if (!request.autoBatch)
+            break;
+    }
+}
+
+/// One file per group; `nameOf(group, count)` gives the file's path.
+template <typename NameOf>
+void exportGroups(const ItemGroups& groups, FileWriter& writer, NameOf&& nameOf)
+{
+    for (std::size_t g = 0; g < groups.groupCount(); ++g) {
+        auto items = groups.group(g);
+        if (writer.write(nameOf(items), items.size(), [&](std::size_t k) { return items[k]; })) {
+            for (std::uint32_t index : items)
+                writer.markExported(index);
+        }
+    }
+}
+
+void exportByPrefix(const NumberList& list, const ExportRequest& request, FileWriter& writer,
+                    ExportResult& result)
+{
+    const std::size_t length = request.prefixLength;
+    const ItemGroups groups = groupItemsByKey(list, [length](std::string_view text) {
+        return std::optional<std::string_view>(leadingBytes(text, length));
+    });
+    result.chosen = groups.itemCount();
+    exportGroups(groups, writer, [&](std::span<const std::uint32_t> items) {
+        return prefixFileName(request.base, leadingBytes(list.text(items.front()), length));
+    });
+}
+
+void exportByRepeat(const NumberList& list, const ExportRequest& request, FileWriter& writer,
+                    ExportResult& result)
+{
+    // Pass p takes the p-th copy of every text: group p − 1 holds the items that have p − 1
+    // equal items before them.
+    std::vector<std::uint32_t> ranks = list.occurrenceRanks();
+    std::size_t passes = 0;
+    for (std::uint32_t rank : ranks)
+        passes = std::max<std::size_t>(passes, std::size_t(rank) + 1);
+    const ItemGroups groups = ItemGroups::fromIds(std::move(ranks), passes);
+    result.chosen = groups.itemCount();
+    std::size_t pass = 0;
+    exportGroups(groups, writer, [&](std::span<const std::uint32_t> items) {
+        return repeatFileName(request.base, ++pass, items.size());
+    });
+}
+
+void exportByRegion(const NumberList& list, const ExportRequest& request, RegionLookup& regions,
+                    FileWriter& writer, ExportResult& result)
+{
+    const ItemGroups groups = groupItemsByKey(list, [](std::string_view text) {
+        return std::optional<std::string_view>(leadingBytes(text, 7));
+    });
+    result.chosen = groups.itemCount();
+    // Two segments of one region with equal counts would share a name: the later file gets
+    // "(2)", "(3)", … before ".txt" so that no file replaces another.
+    std::unordered_set<std::string> used;
+    exportGroups(groups, writer, [&](std::span<const std::uint32_t> items) {
+        const std::string region = regions.regionOf(leadingBytes(list.text(items.front()), 7));
+        std::string name = regionFileName(request.base, region, items.size());
+        if (!used.insert(name).second) {
+            const std::string stem = name.substr(0, name.size() - 4);
+            for (std::size_t k = 2;; ++k) {
+                std::string other = stem + "(" + std::to_string(k) + ").txt";
+                if (used.insert(other).second) {
+                    name = std::move(other);
+                    break;
+                }
+            }
+        }
+        return name;
+    });
+}
+
+void exportByType(const NumberList& list, const ExportRequest& request, const NumberRules& rules,
+                  FileWriter& writer, ExportResult& result)
+{
+    const TypeCriterion& type = request.type;
+    // Carrier numbers grouped by their three-digit prefix in the order each prefix first
+    // appears; a range keeps list order.
+    const ItemGroups groups =
+        groupItemsByKey(list, [&](std::string_view text) -> std::optional<std::string_view> {
+            if (!type.matches(text, rules))
+                return std::nullopt;
+            return type.kind == TypeCriterion::Kind::Carrier ? leadingBytes(text, 3)
+                                                             : std::string_view();
+        });
+    result.chosen = groups.itemCount();
+    if (groups.itemCount() == 0)
+        return;
+    const std::string path = typeFileName(request.base, type.fileKind(), groups.itemCount());
+    if (writer.write(path, groups.itemCount(), [&](std::size_t k) { return groups.order[k]; })) {
+        for (std::uint32_t index : groups.order)
+            writer.markExported(index);
+    }
+}
+
+} // namespace
+
+std::string exportBaseName(std::string_view chosenPath)
+{
+    constexpr std::string_view kTxt = ".txt";
+    if (chosenPath.size() >= kTxt.size() && chosenPath.ends_with(kTxt))
+        chosenPath.remove_suffix(kTxt.size());
+    return std::string(chosenPath);
+}
+
+std::string allFileName(std::string_view base, std::size_t count)
+{
+    return std::string(base) + "_" + std::to_string(count) + "条.txt";
+}
+
+std::string batchFileName(std::string_view base, std::size_t batch, std::size_t count)
+{
+    return std::string(base) + "_" + padded(batch, 4) + "_" + std::to_string(count) + "条.txt";
+}
+
+std::string prefixFileName(std::string_view base, std::string_view prefix)
+{
+    return std::string(base) + "_" + std::string(prefix) + "段.txt";
+}
+
+std::string repeatFileName(std::string_view base, std::size_t pass, std::size_t count)
+{
+    return std::string(base) + "_重复" + padded(pass, 3) + "_" + std::to_string(count) + "条.txt";
+}
+
+std::string regionFileName(std::string_view base, std::string_view region, std::size_t count)
+{
+    return std::string(base) + "_" + std::string(region) + "_" + std::to_string(count) + "条.txt";
+}
+
+std::string typeFileName(std::string_view base, std::string_view kind, std::size_t count)
+{
+    return std::string(base) + "_" + std::string(kind) + "_" + std::to_string(count) + "条.txt";
+}
+
+ExportResult runExport(const NumberList& list, const ExportRequest& request,
+                       const NumberRules& rules, RegionLookup* regions, Progress* progress,
+                       std::stop_token stop)
+{
+    ExportResult result;
+    const std::size_t n = list.size();
+    if (n >= std::numeric_limits<std::uint32_t>::max()) {
+        result.failedFiles.push_back(request.base);
+        return result;
+    }
+    const bool hundreds = request.progressInHundreds &&
+                          (request.mode == ExportMode::All || request.mode == ExportMode::Type);
+    std::size_t total = n;
+    if (request.mode == ExportMode::Batches && !request.autoBatch)
+        total = std::min(n, request.batchSize);
+    Meter meter(progress, total, hundreds);
+    FileWriter writer(list,
+                      request.mode == ExportMode::All || request.mode == ExportMode::Batches ||
+                              request.mode == ExportMode::Prefix
+                          ? kCrLf
+                          : kCr,
+                      meter, stop, result);
+    switch (request.mode) {
+    case ExportMode::All:
+        result.chosen = n;
+        exportAll(list, request, writer);
+        break;
+    case ExportMode::Batches:
+        if (request.batchSize > 0) {
+            result.chosen = total;
+            exportBatches(list, request, writer);
+        }
+        break;
+    case ExportMode::Prefix:
+        if (request.prefixLength > 0)
+            exportByPrefix(list, request, writer, result);
+        break;
+    case ExportMode::Repeat:
+        exportByRepeat(list, request, writer, result);
+        break;
+    case ExportMode::Region:
+        if (regions)
+            exportByRegion(list, request, *regions, writer, result);
+        break;
+    case ExportMode::Type:
+        exportByType(list, request, rules, writer, result);
+        break;
+    }
+    meter.finish();
+    return result;
+}
+
+void removeExported(NumberList& list, const ExportResult& result)
+{
+    if (result.exportedCount == 0 || result.exported.size() != list.size())
+        return;
+    if (result.exportedCount == list.size()) {
+        list.clear();
+        return;
+    }
+    // removeIf visits the items once each, in order.
+    std::size_t i = 0;
+    list.removeIf([&](std::string_view) { return result.exported[i++]; });
+}
+
+std::string writeFailureText(const ExportResult& result, bool consuming)
+{
+    if (result.failedFiles.empty())
+        return {};
+    constexpr std::size_t kShown = 5;
+    std::string text = "写入文件失败！请检查文件";
+    for (std::size_t i = 0; i < result.failedFiles.size() && i < kShown; ++i)
+        text += "【" + result.failedFiles[i] + "】";
+    if (result.failedFiles.size() > kShown)
+        text += "等" + std::to_string(result.failedFiles.size()) + "个文件";
+    if (consuming)
+        text += "\n这些文件的号码仍留在列表中。";
+    return text;
+}
+
+void reportExport(const ExportRequest& request, const ExportResult& result,
+                  std::size_t countAtStart, MessageBox& messages)
+{
+    if (result.stopped)
+        return;
+    if (request.mode == ExportMode::Type && result.chosen == 0) {
+        messages.show("没有符合要求的数据！", MessageIcon::Information);
+        return;
+    }
+    if (result.failed()) {
+        messages.show(writeFailureText(result, request.consumes()), MessageIcon::Warning,
+                      MessageButtons::Ok, "警告");
+        return;
+    }
+    if (request.mode == ExportMode::All)
+        messages.show("成功导出" + std::to_string(countAtStart) + "条手机号！");
+}
+
+} // namespace qorvane

@@ -1,0 +1,44 @@
+#include "processing/NumberText.h"
+
+#include <limits>
+
+namespace qorvane {
+
+std::string_view leadingBytes(std::string_view text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+std::int64_t integerValue(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        ++i;
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const auto d = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+        if (d > 9)
+            break;
+        if (value > (kMax - d) / 10)
+            return kMax;
+        value = value * 10 + d;
+    }
+    return value;
+}
+
+std::string countLabelText(std::string_view prefix, std::size_t n)
+{
+    std::string text(prefix);
+    text += std::to_string(n);
+    text += "个手机号码";
+    return text;
+}
+
+} // namespace qorvane

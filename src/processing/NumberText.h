@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qorvane {
+
+/// The first `bytes` bytes of `text` (all of it when shorter), moved back to the start of a
+/// UTF-8 character so that no character is cut in half.
+std::string_view leadingBytes(std::string_view text, std::size_t bytes);
+
+/// The whole number a text spells: leading blanks (space, tab, CR, LF) are skipped, then the
+/// decimal digits up to the first other character are read. A text without leading digits,
+/// the empty text included, gives 0; a number too large for 64 bits gives the largest value.
+std::int64_t integerValue(std::string_view text);
+
+/// "prefix" + n + "个手机号码": the wording of the count labels under the lists.
+std::string countLabelText(std::string_view prefix, std::size_t n);
+
+} // namespace qorvane
