@@ -1,0 +1,126 @@
+// Crawl scheduling at full size against a server on 127.0.0.1:
+//  - stopping ten slots of 99 extraction workers each, with workers waiting and fetching,
+//    until every thread has been joined;
+//  - the page rate of one slot of 99 workers with the real waits, against the rate the
+//    0.2-s pause before each fetch allows (99 / 0.2 s = 495 pages a second), and the CPU
+//    time per page (of the whole process, the in-process server included).
+#include <ctime>
+#include <memory>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+
+#include "support/LocalHttpServer.h"
+#include "websearch/TaskSlot.h"
+
+namespace qorvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+template <typename Pred> void waitUntil(Pred done)
+{
+    while (!done())
+        std::this_thread::sleep_for(5ms);
+}
+
+/// A site whose start page links to `pages` pages with one number each; every `stallEvery`-th
+/// page (0: none) answers only when the server shuts down.
+std::unique_ptr<test::LocalHttpServer> makeSite(int pages, int stallEvery)
+{
+    auto site = std::make_unique<test::LocalHttpServer>();
+    test::LocalHttpServer& s = *site;
+    site->get("/start.html", [&s, pages](const httplib::Request&, httplib::Response& res) {
+        std::string body;
+        body.reserve(static_cast<std::size_t>(pages) * 48);
+        for (int i = 0; i < pages; ++i)
+            body += "<a href=\"" + s.url("/p/" + std::to_string(i)) + "\">x</a>\n";
+        res.set_content(body, "text/html");
+    });
+    site->get("/p/(\\d+)", [&s, stallEvery](const httplib::Request& req, httplib::Response& res) {
+        int n = std::stoi(req.matches[1]);
+        if (stallEvery > 0 && n % stallEvery == 0)
+            s.stall(3600s);
+        res.set_content("<p>电话 " + std::to_string(13800000000LL + n) + "</p>", "text/html");
+    });
+    site->start();
+    return site;
+}
+
+SearchTask siteTask(const test::LocalHttpServer& site, int threads)
+{
+    return {"bench", std::to_string(threads), "", site.url("/start.html"), "", "", "2"};
+}
+
+void BM_StopTenSlotsOf99Workers(benchmark::State& state)
+{
+    auto site = makeSite(50000, 3);
+    CrawlTiming timing; // the real waits, but for a quick start-up
+    timing.workerStartWait = 1ms;
+    EngineHosts hosts;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<TaskSlot>> slots;
+        for (int n = 1; n <= 10; ++n) {
+            slots.push_back(std::make_unique<TaskSlot>(n, timing));
+            slots.back()->start(siteTask(*site, 99), hosts);
+        }
+        for (auto& slot : slots)
+            waitUntil([&] { return slot->startedWorkers() == 99; });
+        std::this_thread::sleep_for(1s); // workers in their pauses, fetches and stalled pages
+        auto begin = Clock::now();
+        for (auto& slot : slots)
+            slot->stop();
+        for (auto& slot : slots)
+            slot->completeStop(); // joins
+        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        state.counters["stop_and_join_ms"] = seconds * 1000;
+    }
+    state.counters["threads"] = 10 * (99 + 2);
+}
+BENCHMARK(BM_StopTenSlotsOf99Workers)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PageRateOneSlotOf99Workers(benchmark::State& state)
+{
+    auto site = makeSite(40000, 0);
+    CrawlTiming timing; // every real wait
+    EngineHosts hosts;
+    const double allowed = 99 / std::chrono::duration<double>(timing.fetchPause).count();
+    for (auto _ : state) {
+        TaskSlot slot(1, timing);
+        slot.start(siteTask(*site, 99), hosts);
+        waitUntil([&] { return slot.startedWorkers() == 99; });
+        std::this_thread::sleep_for(1s); // every worker in its stride
+        std::size_t rows0 = slot.results().size();
+        double cpu0 = cpuSeconds();
+        auto begin = Clock::now();
+        std::this_thread::sleep_for(10s);
+        std::size_t pages = slot.results().size() - rows0; // one number a page
+        double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        double cpu = cpuSeconds() - cpu0;
+        slot.stop();
+        slot.completeStop();
+        state.SetIterationTime(seconds);
+        state.counters["pages_per_s"] = static_cast<double>(pages) / seconds;
+        state.counters["allowed_per_s"] = allowed;
+        state.counters["share_of_allowed"] = static_cast<double>(pages) / seconds / allowed;
+        state.counters["cpu_us_per_page"] = cpu / static_cast<double>(pages) * 1e6;
+    }
+}
+BENCHMARK(BM_PageRateOneSlotOf99Workers)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace qorvane
+
+BENCHMARK_MAIN();
