@@ -11,12 +11,7 @@ NumberListModel::NumberListModel(QObject* parent)
 
 void NumberListModel::setList(NumberList list)
 {
-    changeAll([&](NumberList& l) {
-        const bool sorted = l.isSortedMode();
-        l = std::move(list);
-        if (sorted != l.isSortedMode())
-            l.setSortedMode(sorted);
-    });
+    changeAll([&](NumberList& l) { l = std::move(list); });
 }
 
 void NumberListModel::addAll(NumberList items)

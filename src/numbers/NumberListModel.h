@@ -16,7 +16,7 @@ public:
 
     const NumberList& list() const { return m_list; }
 
-    /// Replaces the whole list (one reset).
+    /// Replaces the whole list, its sorted mode included (one reset).
     void setList(NumberList list);
     /// Adds `items`: appended as one row insertion, or merged in with one reset in sorted mode.
     void addAll(NumberList items);

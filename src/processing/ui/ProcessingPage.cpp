@@ -1,10 +1,51 @@
 #include "processing/ui/ProcessingPage.h"
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 #include "numbers/ui/SettingsDialog.h"
+#include "processing/ui/ExtractionSourceDialog.h"
 
 namespace qorvane {
+namespace {
+
+constexpr int kProgressIntervalMs = 50;
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, QRect geometry)
+{
+    auto* label = new QLabel(text(caption), parent);
+    label->setObjectName(text(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
+{
+    auto* button = new QPushButton(text(caption), parent);
+    button->setObjectName(text(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption, QRect geometry)
+{
+    auto* group = new QGroupBox(text(caption), parent);
+    group->setObjectName(text(name));
+    group->setGeometry(geometry);
+    return group;
+}
+
+} // namespace
 
 ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
     : QWidget(parent)
@@ -12,13 +53,314 @@ ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("处理重复号码"));
 
-    auto* settings = new QPushButton(QStringLiteral("系统设置"), this);
-    settings->setObjectName(QStringLiteral("按钮46"));
-    settings->setGeometry(654, 6, 64, 24);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("进度条1"));
+    m_progressBar->setGeometry(6, 550, 704, 24);
+    m_progressBar->setValue(0);
+    m_barProgress = std::make_unique<QtProgress>(m_progressBar);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(kProgressIntervalMs);
+    connect(m_progressTimer, &QTimer::timeout, this, &ProcessingPage::showProgress);
+
+    buildOriginalGroup();
+    buildTargetGroup();
+    buildMoveColumns();
+    buildExportGroup();
+
+    // The shuffle's scratch list of the old design: kept as an invisible control only.
+    auto* scratch = new QListView(this);
+    scratch->setObjectName(QStringLiteral("列表框3"));
+    scratch->setGeometry(288, 80, 72, 112);
+    scratch->setVisible(false);
+
+    auto* settings = makeButton(this, "按钮46", "系统设置", QRect(654, 6, 64, 24));
     connect(settings, &QPushButton::clicked, this, [this] {
         SettingsDialog dialog(m_context, this);
         dialog.exec();
     });
+}
+
+ProcessingPage::~ProcessingPage()
+{
+    // A worker still running finishes its copy; its result is dropped with the page.
+    for (auto& p : m_panes) {
+        if (p.worker.joinable())
+            p.worker.join();
+    }
+}
+
+QListView* ProcessingPage::makeListView(QWidget* parent, const char* name, QRect geometry,
+                                        NumberListModel* model)
+{
+    auto* view = new QListView(parent);
+    view->setObjectName(text(name));
+    view->setGeometry(geometry);
+    // One row height for all: a view of ten million rows never measures them one by one.
+    view->setUniformItemSizes(true);
+    view->setLayoutMode(QListView::Batched);
+    view->setBatchSize(4096);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setModel(model);
+    return view;
+}
+
+QPushButton* ProcessingPage::makeListButton(ListSide side, QWidget* parent, const char* name,
+                                            const char* caption, QRect geometry, ListAction action)
+{
+    QPushButton* button = makeButton(parent, name, caption, geometry);
+    connect(button, &QPushButton::clicked, this,
+            [this, side, action] { clickListButton(side, action); });
+    pane(side).buttons.push_back(button);
+    return button;
+}
+
+void ProcessingPage::buildOriginalGroup()
+{
+    const ListSide side = ListSide::Original;
+    QGroupBox* group = makeGroup(this, "原始号", "原始号码", QRect(6, 30, 720, 184));
+    ListPane& p = pane(side);
+    p.model = new NumberListModel(this);
+    p.view = makeListView(group, "列表框1", QRect(8, 40, 704, 120), p.model);
+    p.label = makeLabel(group, "标签6", "", QRect(8, 160, 576, 16));
+    p.label->setText(QString::fromStdString(countWordingA(0)));
+
+    struct Button {
+        const char* name;
+        const char* caption;
+        int left;
+        int width;
+        ListAction action;
+    };
+    const Button buttons[] = {
+        {"按钮9", "导入文件", 64, 64, ListAction::Import},
+        {"按钮16", "提取号码", 136, 64, ListAction::Extract},
+        {"按钮15", "号码排序", 208, 64, ListAction::Sort},
+        {"按钮14", "号码乱序", 280, 64, ListAction::Shuffle},
+        {"按钮13", "过滤号码", 352, 64, ListAction::Filter},
+        {"按钮17", "消除重号", 424, 56, ListAction::RemoveDuplicates},
+        {"按钮12", "复制号码", 488, 56, ListAction::Copy},
+        {"按钮10", "清空号码", 552, 56, ListAction::Clear},
+        {"按钮11", "清除非手机号", 616, 80, ListAction::RemoveNonMobile},
+    };
+    for (const auto& b : buttons)
+        makeListButton(side, group, b.name, b.caption, QRect(b.left, 16, b.width, 20), b.action);
+}
+
+void ProcessingPage::buildTargetGroup()
+{
+    const ListSide side = ListSide::Target;
+    QGroupBox* group = makeGroup(this, "目标号", "目标号码", QRect(8, 294, 718, 184));
+    ListPane& p = pane(side);
+    p.model = new NumberListModel(this);
+    p.view = makeListView(group, "列表框2", QRect(8, 14, 704, 130), p.model);
+    p.label = makeLabel(group, "标签7", "当前目标号码框内有0个手机号码", QRect(8, 152, 566, 16));
+
+    struct Button {
+        const char* name;
+        const char* caption;
+        int left;
+        ListAction action;
+    };
+    const Button buttons[] = {
+        {"按钮23", "号码排序", 280, ListAction::Sort},
+        {"按钮22", "号码乱序", 352, ListAction::Shuffle},
+        {"按钮21", "过滤号码", 424, ListAction::Filter},
+        {"按钮20", "消除重号", 496, ListAction::RemoveDuplicates},
+        {"按钮18", "复制号码", 568, ListAction::Copy},
+        {"按钮19", "清空号码", 640, ListAction::Clear},
+    };
+    for (const auto& b : buttons)
+        makeListButton(side, group, b.name, b.caption, QRect(b.left, 152, 64, 20), b.action);
+}
+
+void ProcessingPage::buildMoveColumns()
+{
+    // The move columns between the two lists. Placed here with their names and captions; the
+    // moves and their criteria dialogs connect to these buttons. A move changes both lists, so
+    // it should wait while either list is busy (isBusy) and refresh both labels afterwards.
+    struct Column {
+        const char* titleName;
+        const char* title;
+        QRect titleGeometry;
+        const char* upName;
+        QRect up;
+        const char* downName;
+        QRect down;
+    };
+    const Column columns[] = {
+        {"标签8", "按号码数值", QRect(22, 222, 72, 16), "按钮1", QRect(24, 240, 64, 24), "按钮2",
+         QRect(24, 264, 64, 24)},
+        {"标签9", "按组合特征", QRect(192, 224, 72, 16), "按钮4", QRect(194, 242, 64, 24), "按钮3",
+         QRect(194, 266, 64, 24)},
+        {"标签10", "按号码类型", QRect(376, 224, 72, 16), "按钮6", QRect(378, 242, 64, 24), "按钮5",
+         QRect(378, 266, 64, 24)},
+        {"标签11", "全部号码", QRect(560, 224, 72, 16), "按钮8", QRect(562, 242, 64, 24), "按钮7",
+         QRect(562, 266, 64, 24)},
+    };
+    for (const auto& c : columns) {
+        makeLabel(this, c.titleName, c.title, c.titleGeometry);
+        makeButton(this, c.upName, "↑↑↑", c.up);
+        makeButton(this, c.downName, "↓↓↓", c.down);
+    }
+    struct Glyph {
+        const char* name;
+        const char* caption;
+        QRect geometry;
+    };
+    const Glyph glyphs[] = {
+        {"标签12", "号", QRect(110, 222, 64, 64)},
+        {"标签13", "码", QRect(288, 224, 64, 64)},
+        {"标签16", "移", QRect(472, 224, 64, 64)},
+        {"标签17", "动", QRect(656, 224, 64, 64)},
+    };
+    for (const auto& g : glyphs) {
+        QLabel* label = makeLabel(this, g.name, g.caption, g.geometry);
+        QFont font = label->font();
+        font.setPixelSize(48);
+        label->setFont(font);
+    }
+}
+
+void ProcessingPage::buildExportGroup()
+{
+    // The export group. Placed here with its names and captions; the export modes connect to
+    // these buttons and read the chosen list from the two radios.
+    QGroupBox* group = makeGroup(this, "分组框1", "导出号码", QRect(6, 486, 720, 48));
+    auto* original = new QRadioButton(QStringLiteral("原始号码"), group);
+    original->setObjectName(QStringLiteral("单选框1"));
+    original->setGeometry(8, 16, 72, 24);
+    auto* target = new QRadioButton(QStringLiteral("目标号码"), group);
+    target->setObjectName(QStringLiteral("单选框2"));
+    target->setGeometry(80, 16, 72, 24);
+    target->setChecked(true);
+
+    struct Button {
+        const char* name;
+        const char* caption;
+        int left;
+        int width;
+    };
+    const Button buttons[] = {
+        {"按钮29", "按号码段导出", 160, 80},   {"按钮28", "按重复次数导出", 248, 96},
+        {"按钮27", "按地区分类导出", 352, 96}, {"按钮26", "按运营商导出", 456, 80},
+        {"按钮25", "分批导出号码", 544, 80},   {"按钮24", "导出全部号码", 632, 80},
+    };
+    for (const auto& b : buttons)
+        makeButton(group, b.name, b.caption, QRect(b.left, 16, b.width, 20));
+}
+
+NumberListModel& ProcessingPage::listModel(ListSide side)
+{
+    return *pane(side).model;
+}
+
+bool ProcessingPage::isBusy(ListSide side) const
+{
+    return pane(side).busy;
+}
+
+void ProcessingPage::setCountLabel(ListSide side, const std::string& text)
+{
+    pane(side).label->setText(QString::fromStdString(text));
+}
+
+void ProcessingPage::clickListButton(ListSide side, ListAction action)
+{
+    if (isBusy(side))
+        return;
+    ExtractionSource source = ExtractionSource::TextFile;
+    if (action == ListAction::Extract) {
+        ExtractionSourceDialog dialog(this);
+        const auto choice = dialog.ask();
+        if (choice == ExtractionSourceDialog::Cancelled)
+            return;
+        source = choice == ExtractionSourceDialog::FromClipboard ? ExtractionSource::Clipboard
+                                                                 : ExtractionSource::TextFile;
+    }
+    ListRequest request{action,
+                        side,
+                        listModel(side).list(),
+                        m_context.prompts,
+                        m_context.rules,
+                        m_context.programDir.path(),
+                        source};
+    if (auto job = prepareListAction(request))
+        runListJob(side, std::move(*job));
+}
+
+void ProcessingPage::runListJob(ListSide side, ListJob job)
+{
+    ListPane& p = pane(side);
+    if (p.busy)
+        return;
+    if (p.worker.joinable())
+        p.worker.join(); // long finished: its result has been taken
+    setBusy(side, true);
+    auto list = std::make_shared<NumberList>(p.model->list());
+    p.worker = std::jthread([this, side, list, job = std::move(job)] {
+        ListOutcome outcome;
+        std::exception_ptr error;
+        try {
+            outcome = job(*list, m_progress);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, side, list, outcome = std::move(outcome), error]() mutable {
+                finishListJob(side, list, std::move(outcome), error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ProcessingPage::finishListJob(ListSide side, std::shared_ptr<NumberList> list,
+                                   ListOutcome outcome, std::exception_ptr error)
+{
+    ListPane& p = pane(side);
+    if (p.worker.joinable())
+        p.worker.join();
+    setBusy(side, false);
+    if (error) // shown by the program-wide error handler; the list stays as it was
+        std::rethrow_exception(error);
+    if (outcome.listChanged)
+        p.model->setList(std::move(*list));
+    if (outcome.label)
+        setCountLabel(side, *outcome.label);
+    deliverListOutcome(outcome, m_context.prompts);
+    emit listIdle(side);
+}
+
+void ProcessingPage::setBusy(ListSide side, bool busy)
+{
+    ListPane& p = pane(side);
+    p.busy = busy;
+    for (QPushButton* button : p.buttons)
+        button->setEnabled(!busy);
+    if (busy) {
+        m_progressTimer->start();
+        return;
+    }
+    if (!isBusy(ListSide::Original) && !isBusy(ListSide::Target)) {
+        m_progressTimer->stop();
+        m_progress.setPosition(0);
+        showProgress();
+    }
+}
+
+void ProcessingPage::showProgress()
+{
+    std::int64_t maximum = m_progress.maximum();
+    // A range of 0 makes the bar move on its own: right while work of unknown length runs,
+    // wrong once everything is idle.
+    if (maximum == 0 && !isBusy(ListSide::Original) && !isBusy(ListSide::Target))
+        maximum = 1;
+    if (maximum != m_shownMaximum) {
+        m_barProgress->setMaximum(maximum);
+        m_shownMaximum = maximum;
+    }
+    m_barProgress->setPosition(m_progress.position());
 }
 
 } // namespace qorvane
