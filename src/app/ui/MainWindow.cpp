@@ -9,6 +9,7 @@
 
 #include "app/ui/BannerWidget.h"
 #include "app/ui/WebView.h"
+#include "import/ui/ImportPage.h"
 #include "numbers/IniFile.h"
 #include "processing/ui/ProcessingPage.h"
 
@@ -131,7 +132,9 @@ void MainWindow::buildPages()
     picture->setGeometry(126, 94, 512, 352);
     set(Page::Welcome, welcome);
 
-    set(Page::Import, makePage(this, "从文件提起号码", QRect(128, 56, 736, 608)));
+    auto* importPage = new ImportPage(m_context, this);
+    importPage->setGeometry(128, 56, 736, 608);
+    set(Page::Import, importPage);
     set(Page::WebSearch, makePage(this, "从网上搜索号码", QRect(128, 56, 736, 608)));
     set(Page::Directory, makePage(this, "企业名", QRect(128, 56, 736, 624)));
 

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <QWidget>
+
+#include "app/AppContext.h"
+#include "import/ImportFormat.h"
+#include "import/NumberImport.h"
+#include "numbers/AtomicProgress.h"
+
+class QLabel;
+class QListView;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace qorvane {
+
+class NumberListModel;
+
+/// The page "从文件提起号码": numbers from the clipboard, text files, workbooks and documents
+/// into the import list, which can be de-duplicated, cleared and exported.
+///
+/// Imports, the duplicate removal and the export run on worker threads; their results reach the
+/// list on the UI thread, so the window stays live and only the UI thread touches widgets.
+class ImportPage : public QWidget {
+    Q_OBJECT
+public:
+    ImportPage(AppContext& context, QWidget* parent);
+    ~ImportPage() override;
+
+    const NumberList& list() const;
+    /// True while an import or the duplicate removal runs (the six buttons are disabled).
+    bool isBusy() const { return m_busy; }
+    /// True while an export writes its file.
+    bool isExporting() const { return m_exporting; }
+
+private:
+    void importFile(ImportSource source);
+    void importClipboard();
+    void removeDuplicates();
+    void clearList();
+    void exportAll();
+
+    /// Enters the busy state and runs `work` on the worker thread; `done` gets its result on
+    /// the UI thread.
+    template <typename Result>
+    void runBusy(std::function<Result(Progress&, std::stop_token)> work,
+                 std::function<void(Result)> done);
+    void finishImport(ImportResult result, const std::string& path);
+    void setBusy(bool busy);
+    void showProgress();
+    void refreshLabel();
+
+    AppContext& m_context;
+    NumberListModel* m_model = nullptr;
+    QListView* m_view = nullptr;
+    QLabel* m_label = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QPushButton* m_exportButton = nullptr;
+    std::vector<QPushButton*> m_busyButtons;
+    QTimer* m_progressTimer = nullptr;
+    bool m_busy = false;
+    bool m_exporting = false;
+
+    AtomicProgress m_workProgress;
+    AtomicProgress m_exportProgress;
+    // Declared last: stopped and joined before anything they use goes away.
+    std::jthread m_worker;
+    std::jthread m_exportWorker;
+};
+
+} // namespace qorvane

@@ -1,0 +1,209 @@
+#include "import/ui/ImportPage.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QProgressBar>
+
+#include "numbers/NumberListModel.h"
+#include "support/FakePrompts.h"
+#include "support/GuiTest.h"
+#include "support/TempDir.h"
+
+namespace qorvane {
+namespace {
+
+using namespace test;
+
+const std::string kData = std::string(QORVANE_TEST_DATA) + "/import/";
+const char* const kBusyButtons[] = {"直接从剪切板提起", "从文本文件", "从Excel文件",
+                                    "从Word文件",       "去除重复",   "从Access提起1"};
+
+class ImportPageTest : public ::testing::Test {
+protected:
+    ImportPageTest()
+        : context{ProgramDir(dir.path()), {}, fakes.prompts()}
+    {
+        page = std::make_unique<ImportPage>(context, nullptr);
+        page->show();
+    }
+
+    /// Clicks a button and waits until the work it started has reached the list.
+    void clickAndWait(const char* name)
+    {
+        child<QPushButton>(page.get(), name)->click();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !page->isBusy() && !page->isExporting(); }, 20000));
+    }
+    void importFile(const char* button, const std::string& path)
+    {
+        fakes.files.nextPaths.push_back({path});
+        clickAndWait(button);
+    }
+    std::vector<std::string> items() const { return page->list().texts(); }
+    QString label() { return child<QLabel>(page.get(), "标签1")->text(); }
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : fakes.messages.shown)
+            texts.push_back(m.text);
+        return texts;
+    }
+
+    TempDir dir;
+    FakePrompts fakes;
+    AppContext context;
+    std::unique_ptr<ImportPage> page;
+};
+
+TEST_F(ImportPageTest, ControlsAsDesigned)
+{
+    struct Control {
+        const char* name;
+        QRect geometry;
+        const char* caption;
+    };
+    const Control buttons[] = {
+        {"直接从剪切板提起", {24, 8, 144, 24}, "直接从剪切板提取号码"},
+        {"从文本文件", {208, 8, 144, 24}, "从文本文件提取"},
+        {"从Excel文件", {384, 8, 144, 24}, "从Excel文件提取"},
+        {"从Word文件", {560, 8, 144, 24}, "从Word文件提取"},
+        {"去除重复", {24, 48, 144, 24}, "去除重复"},
+        {"从Access提起1", {208, 48, 144, 24}, "清空号码"},
+        {"导出全部导入号码", {468, 336, 108, 30}, "导出全部号码"},
+    };
+    for (const auto& b : buttons) {
+        auto* button = child<QPushButton>(page.get(), b.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->geometry(), b.geometry) << b.name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
+    }
+    auto* view = child<QListView>(page.get(), "显示导入号码");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(qobject_cast<QListWidget*>(view), nullptr);
+    EXPECT_NE(qobject_cast<NumberListModel*>(view->model()), nullptr);
+    EXPECT_EQ(view->geometry(), QRect(22, 78, 688, 232));
+    EXPECT_EQ(child(page.get(), "标签1")->geometry(), QRect(20, 310, 560, 24));
+    EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有0个手机号码"));
+    EXPECT_EQ(child(page.get(), "进度条2")->geometry(), QRect(22, 342, 432, 24));
+}
+
+TEST_F(ImportPageTest, EverySourceAddsItsNumbersToOneList)
+{
+    const std::vector<std::string> five = {"13800138000", "15912345678", "18688889999",
+                                           "13512345678", "13800138000"};
+    fakes.clipboard.contents = "剪切板：13912345678/x15812345678";
+    clickAndWait("直接从剪切板提起");
+    EXPECT_EQ(items(), (std::vector<std::string>{"13912345678", "15812345678"}));
+    EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有2个手机号码"));
+
+    importFile("从文本文件", kData + "numbers-utf16le.txt");
+    importFile("从Excel文件", kData + "numbers.xls");
+    importFile("从Excel文件", kData + "numbers.xlsx");
+    importFile("从Word文件", kData + "numbers.doc");
+    importFile("从Word文件", kData + "numbers.docx");
+    std::vector<std::string> expected = {"13912345678", "15812345678"};
+    for (int i = 0; i < 5; ++i)
+        expected.insert(expected.end(), five.begin(), five.end());
+    EXPECT_EQ(items(), expected);
+    EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有27个手机号码"));
+    EXPECT_TRUE(fakes.messages.shown.empty());
+
+    // The dialogs keep their captions and also take the newer extensions.
+    const auto& asked = fakes.files.filtersAsked;
+    ASSERT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked[0][0].description, "文本文件");
+    EXPECT_EQ(asked[0][0].patterns, "*.txt");
+    EXPECT_EQ(asked[1][0].description, "Excel文件");
+    EXPECT_EQ(asked[1][0].patterns, "*.xls;*.xlsx");
+    EXPECT_EQ(asked[3][0].description, "Word文件");
+    EXPECT_EQ(asked[3][0].patterns, "*.doc;*.docx");
+}
+
+TEST_F(ImportPageTest, BusyWhileImportingWithTheExportStillAvailable)
+{
+    fakes.files.nextPaths.push_back({kData + "numbers.xlsx"});
+    child<QPushButton>(page.get(), "从Excel文件")->click();
+    // The result arrives through the event loop, so the page is still busy here.
+    EXPECT_TRUE(page->isBusy());
+    for (const char* name : kBusyButtons)
+        EXPECT_FALSE(child<QPushButton>(page.get(), name)->isEnabled()) << name;
+    EXPECT_TRUE(child<QPushButton>(page.get(), "导出全部导入号码")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }, 20000));
+    for (const char* name : kBusyButtons)
+        EXPECT_TRUE(child<QPushButton>(page.get(), name)->isEnabled()) << name;
+    EXPECT_EQ(items().size(), 5u);
+    EXPECT_EQ(child<QProgressBar>(page.get(), "进度条2")->value(), 0);
+}
+
+TEST_F(ImportPageTest, AFileThatCannotBeReadChangesNothing)
+{
+    importFile("从文本文件", kData + "numbers-gbk.txt");
+    dir.write("报表.xls", "13800138000 这不是工作簿");
+    importFile("从Excel文件", dir.file("报表.xls").string());
+    importFile("从Word文件", dir.file("missing.doc").string());
+    EXPECT_EQ(items().size(), 5u);
+    EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有5个手机号码"));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"文件“报表.xls”不是有效的Excel文件。",
+                                                    "无法打开文件“missing.doc”。"}));
+    EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Information);
+
+    // Cancelled dialogs end silently; a source without numbers still refreshes the label.
+    clickAndWait("从文本文件");
+    EXPECT_EQ(messages().size(), 2u);
+    fakes.clipboard.contents = "没有号码";
+    clickAndWait("从Access提起1");
+    clickAndWait("直接从剪切板提起");
+    EXPECT_TRUE(items().empty());
+    EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有0个手机号码"));
+}
+
+TEST_F(ImportPageTest, RemoveDuplicatesKeepsTheFirstCopies)
+{
+    clickAndWait("去除重复");
+    EXPECT_EQ(messages(), std::vector<std::string>{"没原始手机号！"});
+    EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Information);
+
+    // The same file twice doubles the list; removing duplicates leaves the first copies.
+    importFile("从文本文件", kData + "numbers-utf8.txt");
+    importFile("从文本文件", kData + "numbers-utf8.txt");
+    EXPECT_EQ(items().size(), 10u);
+    clickAndWait("去除重复");
+    EXPECT_EQ(items(), (std::vector<std::string>{"13800138000", "15912345678", "18688889999",
+                                                 "13512345678"}));
+    EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有4个手机号码"));
+
+    clickAndWait("从Access提起1");
+    EXPECT_TRUE(items().empty());
+    EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有0个手机号码"));
+}
+
+TEST_F(ImportPageTest, ExportWritesEveryNumberOrSaysItCouldNot)
+{
+    clickAndWait("导出全部导入号码");
+    EXPECT_EQ(messages(), std::vector<std::string>{"没有数据要导出！"});
+    EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::None);
+
+    importFile("从Excel文件", kData + "cells.xlsx");
+    // A name ending in ".TXT" is not ".txt": the extension is added.
+    fakes.files.nextPaths.push_back({dir.file("导出.TXT").string()});
+    clickAndWait("导出全部导入号码");
+    EXPECT_EQ(dir.read("导出.TXT.txt"),
+              "13800000001\r\n13900000003\r\n15000000004\r\n18000000005\r\n");
+    EXPECT_EQ(messages().back(), "成功导出4条手机号！");
+
+    // A file that cannot be written is reported, never counted as exported.
+    const std::string unwritable = dir.file("no-such-folder/out.txt").string();
+    fakes.files.nextPaths.push_back({unwritable});
+    clickAndWait("导出全部导入号码");
+    EXPECT_EQ(messages().back(), "无法写入文件：" + unwritable);
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
+
+    // Cancelled: nothing.
+    const std::size_t shown = messages().size();
+    clickAndWait("导出全部导入号码");
+    EXPECT_EQ(messages().size(), shown);
+}
+
+} // namespace
+} // namespace qorvane
