@@ -8,6 +8,7 @@
 
 #include "app/TextFile.h"
 #include "db/DbCommands.h"
+#include "generation/GenerateCommand.h"
 #include "import/ExtractCommand.h"
 #include "numbers/ListCommands.h"
 #include "processing/ProcessingCommands.h"
@@ -34,6 +35,7 @@ constexpr Command kCommands[] = {
     {"search", "search TASK [--for SECONDS]", "run a stored web search task", runSearchCommand},
     {"segments", "segments REGION [--carrier C | --range LOW HIGH]",
      "list a region's segments (C: 移动, 联通 or 电信)", runSegmentsCommand},
+    {"generate", "generate SEGMENT...", "every number of 7-digit segments", runGenerateCommand},
     {"lookup", "lookup NUMBER...", "print the region and carrier of each number's segment",
      runLookupCommand},
     {"pick", "pick CRITERIA [FILE]", "items a move would take (pick --help)", runPickCommand},

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qorvane {
+
+/// What one generated number costs: a NumberList holds an 11-digit number as one 8-byte handle.
+inline constexpr std::uint64_t kBytesPerNumber = sizeof(std::uint64_t);
+
+/// Memory a generation of `segmentCount` segments onto a list of `listCount` numbers asks for
+/// at its peak: the new numbers, and, when the list is not empty, the grown list they are
+/// appended into while the old one still exists.
+std::uint64_t generationBytes(std::uint64_t listCount, std::uint64_t segmentCount);
+
+/// The "MemAvailable:" line of /proc/meminfo, in bytes; nullopt when it is not there.
+std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo);
+
+/// Memory the machine can give without swapping: MemAvailable, or the free physical pages
+/// where /proc/meminfo cannot be read; nullopt when neither can be told.
+std::optional<std::uint64_t> availableMemory();
+
+/// Empty when the generation fits into three quarters of `available` (or when nothing is
+/// known about the memory); otherwise the message that refuses it.
+std::string generationMemoryRefusal(std::uint64_t listCount, std::uint64_t segmentCount,
+                                    std::optional<std::uint64_t> available);
+
+} // namespace qorvane
