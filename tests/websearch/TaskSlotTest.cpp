@@ -177,8 +177,8 @@ protected:
 
 TEST_F(TaskSlotTest, GeneralTaskWalksTheFourEnginesAndSearchesTheLinkedPages)
 {
+    StatusLog log; // outlives the slot, whose threads may still report
     TaskSlot slot(1, quick());
-    StatusLog log;
     log.listen(slot);
     slot.start(general("2"), hosts);
     // "完成" shows when a worker next looks at the queue after the four walks are done.
@@ -225,10 +225,12 @@ TEST_F(TaskSlotTest, DepthThreeFollowsTheLinksOfTheLinkedPages)
 
 TEST_F(TaskSlotTest, CustomTaskSearchesEveryQueuedAddressBeforeItFinishes)
 {
-    TaskSlot slot(3, quick());
     StatusLog log;
+    TaskSlot slot(3, quick());
     log.listen(slot);
     runToFinish(slot, custom(local("/start.html"), /*siteOnly=*/true));
+    // The finishing worker reports right after it has set the status.
+    ASSERT_TRUE(eventually([&] { return log.get().back() == SlotStatus::Finished; }));
     Found all = found(slot);
     for (int i = 1; i <= 30; ++i)
         EXPECT_TRUE(all.contains(
@@ -256,7 +258,7 @@ TEST_F(TaskSlotTest, SiteOnlyCrawlKeepsToTheSiteDomain)
 TEST_F(TaskSlotTest, FaultyPagesEndWithinTheirBoundsAndTheCrawlGoesOn)
 {
     CrawlTiming timing = quick();
-    timing.fetchTimeout = 500ms;
+    timing.fetchTimeout = 1500ms;
     timing.bodyCap = 256 * 1024;
     TaskSlot slot(4, timing);
     runToFinish(slot, custom(local("/faulty.html"), true, "2", "5"));
