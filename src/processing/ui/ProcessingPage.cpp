@@ -10,6 +10,8 @@
 
 #include "numbers/ui/SettingsDialog.h"
 #include "processing/ui/ExtractionSourceDialog.h"
+#include "processing/ui/MoveColumns.h"
+#include "processing/ui/ProcessingExports.h"
 
 namespace qorvane {
 namespace {
@@ -78,6 +80,10 @@ ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
         SettingsDialog dialog(m_context, this);
         dialog.exec();
     });
+
+    // The moves and the export group, each in a class of its own over the controls above.
+    new MoveColumns(m_context, *this);
+    attachProcessingExports(m_context, *this);
 }
 
 ProcessingPage::~ProcessingPage()

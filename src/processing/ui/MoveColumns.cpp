@@ -1,0 +1,143 @@
+#include "processing/ui/MoveColumns.h"
+
+#include <QPushButton>
+
+#include "numbers/ListOperations.h"
+#include "numbers/NumberListModel.h"
+#include "processing/ui/CombinationCriterionDialog.h"
+#include "processing/ui/DigitCriterionDialog.h"
+#include "processing/ui/ProcessingPage.h"
+#include "processing/ui/TypeCriterionDialog.h"
+
+namespace qorvane {
+namespace {
+
+ListSide sourceSide(MoveDirection direction)
+{
+    return direction == MoveDirection::Down ? ListSide::Original : ListSide::Target;
+}
+
+ListSide destinationSide(MoveDirection direction)
+{
+    return direction == MoveDirection::Down ? ListSide::Target : ListSide::Original;
+}
+
+} // namespace
+
+MoveColumns::MoveColumns(AppContext& context, ProcessingPage& page)
+    : QObject(&page)
+    , m_context(context)
+    , m_page(page)
+{
+    setObjectName(QStringLiteral("moveColumns"));
+    struct Button {
+        const char* name;
+        MoveDirection direction;
+        Column column;
+    };
+    const Button buttons[] = {
+        {"按钮1", MoveDirection::Up, Column::Digits},
+        {"按钮2", MoveDirection::Down, Column::Digits},
+        {"按钮4", MoveDirection::Up, Column::Combination},
+        {"按钮3", MoveDirection::Down, Column::Combination},
+        {"按钮6", MoveDirection::Up, Column::Type},
+        {"按钮5", MoveDirection::Down, Column::Type},
+        {"按钮8", MoveDirection::Up, Column::All},
+        {"按钮7", MoveDirection::Down, Column::All},
+    };
+    for (const Button& b : buttons) {
+        if (auto* button = page.findChild<QPushButton*>(QString::fromUtf8(b.name))) {
+            connect(button, &QPushButton::clicked, this,
+                    [this, b] { start(b.direction, b.column); });
+        }
+    }
+}
+
+MoveColumns::~MoveColumns()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void MoveColumns::refreshLabels()
+{
+    m_page.setCountLabel(ListSide::Target,
+                         targetCountText(m_page.listModel(ListSide::Target).list().size()));
+    m_page.setCountLabel(ListSide::Original,
+                         originalCountText(m_page.listModel(ListSide::Original).list().size()));
+}
+
+void MoveColumns::start(MoveDirection direction, Column column)
+{
+    if (m_busy || m_page.isBusy(ListSide::Original) || m_page.isBusy(ListSide::Target))
+        return;
+    NumberListModel& from = m_page.listModel(sourceSide(direction));
+    NumberListModel& to = m_page.listModel(destinationSide(direction));
+    MessageBox& messages = m_context.prompts.messages;
+    if (from.list().empty()) {
+        messages.show(std::string(emptySourceMessage(direction)), MessageIcon::Information);
+        return;
+    }
+
+    Test test;
+    if (column == Column::Digits) {
+        if (auto criterion = DigitCriterionDialog::ask(&m_page))
+            test = [c = *criterion](std::string_view t) { return c.matches(t); };
+    } else if (column == Column::Combination) {
+        if (auto criterion = CombinationCriterionDialog::ask(&m_page))
+            test = [c = *criterion](std::string_view t) { return c.matches(t); };
+    } else if (column == Column::Type) {
+        if (auto criterion = TypeCriterionDialog::ask(messages, &m_page)) {
+            test = [c = *criterion, rules = m_context.rules](std::string_view t) {
+                return c.matches(t, rules);
+            };
+        }
+    }
+    if (column != Column::All && !test) {
+        refreshLabels(); // a cancelled dialog moves nothing and refreshes the labels
+        return;
+    }
+
+    m_busy = true;
+    m_freeze.freeze(&m_page);
+    auto source = std::make_shared<NumberList>(from.list());
+    auto destination = std::make_shared<NumberList>(to.list());
+    if (m_worker.joinable())
+        m_worker.join();
+    m_worker = std::jthread([this, direction, source, destination, test = std::move(test)] {
+        std::exception_ptr error;
+        try {
+            if (test)
+                moveMatching(*source, *destination, test);
+            else
+                moveAll(*source, *destination);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, direction, source, destination, error] {
+                finish(direction, source, destination, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MoveColumns::finish(MoveDirection direction, std::shared_ptr<NumberList> from,
+                         std::shared_ptr<NumberList> to, std::exception_ptr error)
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    if (!error) {
+        m_page.listModel(sourceSide(direction)).setList(std::move(*from));
+        m_page.listModel(destinationSide(direction)).setList(std::move(*to));
+    }
+    refreshLabels();
+    m_freeze.thaw();
+    m_busy = false;
+    emit finished();
+    if (error) // shown by the program-wide error handler; both lists stay as they were
+        std::rethrow_exception(error);
+}
+
+} // namespace qorvane

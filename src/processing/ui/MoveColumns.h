@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include <QObject>
+
+#include "app/AppContext.h"
+#include "processing/Moves.h"
+#include "processing/ui/ButtonFreeze.h"
+
+namespace qorvane {
+
+class NumberList;
+class ProcessingPage;
+
+/// The four move columns of the page "处理重复号码" (`按钮1` … `按钮8`): by digit values, by
+/// combination features, by number type and all numbers, each up ("↑↑↑") and down ("↓↓↓").
+/// A criterion is asked on the UI thread; the move runs on a worker thread over copies of the
+/// two lists while the page's buttons are disabled, then both lists and labels are set.
+class MoveColumns : public QObject {
+    Q_OBJECT
+public:
+    MoveColumns(AppContext& context, ProcessingPage& page);
+    ~MoveColumns() override;
+
+    bool isBusy() const { return m_busy; }
+
+signals:
+    /// A move has ended and the page's buttons are back.
+    void finished();
+
+private:
+    enum class Column { Digits, Combination, Type, All };
+    using Test = std::function<bool(std::string_view)>;
+
+    void start(MoveDirection direction, Column column);
+    void finish(MoveDirection direction, std::shared_ptr<NumberList> from,
+                std::shared_ptr<NumberList> to, std::exception_ptr error);
+    void refreshLabels();
+
+    AppContext& m_context;
+    ProcessingPage& m_page;
+    ButtonFreeze m_freeze;
+    bool m_busy = false;
+    // Last: the worker ends before anything it uses goes.
+    std::jthread m_worker;
+};
+
+} // namespace qorvane
