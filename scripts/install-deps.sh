@@ -10,6 +10,7 @@ packages=(
   libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev libxlsxwriter-dev
   libphonenumber-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
+  gawk time
 )
 
 missing=()
