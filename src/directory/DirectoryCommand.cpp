@@ -1,0 +1,163 @@
+#include "directory/DirectoryCommand.h"
+
+#include <csignal>
+#include <ostream>
+
+#include "app/Prompts.h"
+#include "db/DataMdb.h"
+#include "directory/DirectorySearch.h"
+#include "directory/DirectoryTaskTable.h"
+#include "numbers/NullProgress.h"
+#include "websearch/StopAwareWait.h"
+
+namespace qorvane {
+namespace {
+
+constexpr const char* kUsage = "usage: qorvane directory TASK --out FILE [--for SECONDS]\n";
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onInterrupt(int)
+{
+    g_interrupted = true;
+}
+
+/// Messages go to standard error; questions are answered No.
+class StreamMessages : public MessageBox {
+public:
+    explicit StreamMessages(std::ostream& err)
+        : m_err(err)
+    {
+    }
+    MessageAnswer show(const std::string& text, MessageIcon, MessageButtons buttons,
+                       const std::string&) override
+    {
+        m_err << "qorvane: " << text << '\n';
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+
+private:
+    std::ostream& m_err;
+};
+
+/// Answers every question No, silently: the stored counters are "0", so none is asked.
+class AnswerNo : public MessageBox {
+public:
+    MessageAnswer show(const std::string&, MessageIcon, MessageButtons buttons,
+                       const std::string&) override
+    {
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+};
+
+/// Ctrl-C ends the run, not the program, while it is installed.
+class InterruptHandler {
+public:
+    InterruptHandler()
+    {
+        g_interrupted = false;
+        m_previous = std::signal(SIGINT, onInterrupt);
+    }
+    ~InterruptHandler() { std::signal(SIGINT, m_previous); }
+    InterruptHandler(const InterruptHandler&) = delete;
+    InterruptHandler& operator=(const InterruptHandler&) = delete;
+
+private:
+    void (*m_previous)(int) = SIG_DFL;
+};
+
+} // namespace
+
+void runDirectoryTask(DirectorySearch& search, std::size_t row,
+                      std::optional<std::chrono::milliseconds> limit,
+                      const std::atomic<bool>& interrupted)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr std::chrono::milliseconds kPoll{50};
+    AnswerNo none;
+    DirectorySlot& slot = search.slot(static_cast<int>(row) + 1);
+    const auto started = Clock::now();
+    auto nextParser = started + search.timing().parserSpacing;
+    if (!search.start(row, none))
+        return;
+    std::stop_source never;
+    for (;;) {
+        const auto now = Clock::now();
+        if (interrupted || (limit && now - started >= *limit))
+            break;
+        if (search.tasks().cell(row, DirectoryTask::Status) == kStatusFinished || slot.drained())
+            break;
+        if (now >= nextParser) {
+            slot.launchParser();
+            nextParser += search.timing().parserSpacing;
+        }
+        waitFor(never.get_token(), kPoll);
+    }
+    slot.stopNow();
+}
+
+int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
+{
+    std::string taskName;
+    std::string out;
+    std::optional<std::chrono::milliseconds> limit;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--out" && i + 1 < args.size()) {
+            out = args[++i];
+        } else if (arg == "--for" && i + 1 < args.size()) {
+            char* end = nullptr;
+            const double seconds = std::strtod(args[++i].c_str(), &end);
+            if (end == args[i].c_str() || *end != '\0' || seconds < 0) {
+                io.err << kUsage;
+                return 2;
+            }
+            limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+        } else if (taskName.empty() && !arg.starts_with("--")) {
+            taskName = arg;
+        } else {
+            io.err << kUsage;
+            return 2;
+        }
+    }
+    if (taskName.empty() || out.empty()) {
+        io.err << kUsage;
+        return 2;
+    }
+
+    DirectorySearch search(io.programDir, DirectoryHosts::load(io.programDir.file("sys.ini")));
+    StreamMessages messages(io.err);
+    if (!search.loadTasksIfEmpty(messages))
+        return 1;
+    std::optional<std::size_t> row;
+    for (std::size_t r = 0; r < search.tasks().size() && !row; ++r) {
+        if (search.tasks().cell(r, DirectoryTask::Name) == taskName)
+            row = r;
+    }
+    if (!row) {
+        io.err << "qorvane: no directory task named " << taskName << '\n';
+        return 1;
+    }
+    if (*row >= DirectoryTaskList::kMaxTasks) {
+        io.err << "qorvane: task " << taskName << " lies beyond the ten slots\n";
+        return 1;
+    }
+
+    {
+        InterruptHandler ctrlC;
+        runDirectoryTask(search, *row, limit, g_interrupted);
+    }
+    const DirectoryRecords& records = search.slot(static_cast<int>(*row) + 1).records();
+    const std::size_t count = records.size();
+    const WorkbookFormat format =
+        out.ends_with(".xlsx") ? WorkbookFormat::Xlsx : WorkbookFormat::Xls;
+    NullProgress progress;
+    if (!writeWorkbook(out, format, recordRows(records, count), progress)) {
+        io.err << "qorvane: cannot write " << out << '\n';
+        return 1;
+    }
+    io.out << "wrote " << count << " records to " << out << '\n';
+    return 0;
+}
+
+} // namespace qorvane

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/ProgramDir.h"
+#include "directory/DirectoryHosts.h"
+#include "directory/DirectorySlot.h"
+#include "directory/DirectoryTaskList.h"
+#include "directory/DirectoryTiming.h"
+#include "directory/WorkbookExport.h"
+
+namespace qorvane {
+
+class FileDialogs;
+class MessageBox;
+class Progress;
+
+/// Which of 开始, 暂停 and 停止 a task's status enables.
+struct DirectoryButtons {
+    bool start = false;
+    bool pause = false;
+    bool stop = false;
+    bool operator==(const DirectoryButtons&) const = default;
+};
+
+/// "搜索中" enables 暂停 and 停止; every other status 开始 only.
+DirectoryButtons buttonsForStatus(const std::string& status);
+
+/// The directory page without its window: the task list, the ten slots with their record
+/// lists, and the handlers of its buttons. The window and the command line call it from one
+/// thread; the slots' workers change the task rows and record lists meanwhile.
+class DirectorySearch {
+public:
+    static constexpr int kSlots = 10;
+
+    DirectorySearch(ProgramDir dir, DirectoryHosts hosts, DirectoryTiming timing = {});
+    ~DirectorySearch(); // halts every slot and joins its threads
+
+    DirectoryTaskList& tasks() { return m_tasks; }
+    const DirectoryHosts& hosts() const { return m_hosts; }
+    const ProgramDir& programDir() const { return m_dir; }
+    const DirectoryTiming& timing() const { return m_timing; }
+    /// Slot `number`, 1 to 10.
+    DirectorySlot& slot(int number) { return *m_slots[static_cast<std::size_t>(number - 1)]; }
+
+    /// Loads the stored tasks, each "停止", when the task list is empty. Returns false (after
+    /// the database warning) when data.mdb cannot be opened.
+    bool loadTasksIfEmpty(MessageBox& messages);
+    /// "新建任务": false (after "最多只能建10个任务") when ten tasks are listed.
+    bool mayAddTask(MessageBox& messages);
+    void addTask(DirectoryTask task);
+    /// "删除任务". Returns whether the row was removed.
+    bool deleteTask(std::optional<std::size_t> row, MessageBox& messages);
+
+    /// "开始": "搜索中", the restart question when 完成数量 is not "0", the record list
+    /// emptied, the crawler and the first parser started. The owner starts the other three
+    /// with slot(row + 1).launchParser(), one per parserSpacing. Returns whether it started.
+    bool start(std::optional<std::size_t> row, MessageBox& messages);
+    /// "暂停": the slot's threads end, each parser reporting "暂停".
+    bool pause(std::optional<std::size_t> row);
+    /// "停止": the slot's threads end; the owner calls completeStop after stopGrace. Returns
+    /// the ticket, or nullopt without a selected row.
+    std::optional<std::uint64_t> stop(std::optional<std::size_t> row);
+    /// "停止" 10 s after the click, unless the task was started again meanwhile.
+    void completeStop(std::size_t row, std::uint64_t ticket);
+
+    /// "清空数据": empties the record list of slot `number`; counters stay.
+    void clearRecords(int number);
+
+    enum class ExportOutcome { Nothing, NoData, Declined, Cancelled, Failed, Exported };
+    struct ExportResult {
+        ExportOutcome outcome = ExportOutcome::Nothing;
+        bool stoppedTask = false; ///< the running task was stopped for the export
+        std::size_t records = 0;
+        std::string file;
+    };
+    /// "导出数据": writes the record list of slot `number` (the one shown) to the workbook the
+    /// save dialog names, .xls unless an .xlsx name is chosen. `selectedRow` is the selected
+    /// task, whose counters a successful export resets and which is stopped first when it runs
+    /// (after the question).
+    ExportResult exportRecords(int number, std::optional<std::size_t> selectedRow,
+                               MessageBox& messages, FileDialogs& files, Progress& progress,
+                               const std::string& initialDir);
+
+    /// Program exit: every slot's stop flag set and every thread asked to end.
+    void haltAll();
+
+private:
+    ProgramDir m_dir;
+    DirectoryHosts m_hosts;
+    DirectoryTiming m_timing;
+    DirectoryTaskList m_tasks;
+    std::array<std::unique_ptr<DirectorySlot>, kSlots> m_slots;
+};
+
+/// The records of a record list as workbook rows: 序号 and the nine fields.
+WorkbookRows recordRows(const DirectoryRecords& records, std::size_t count);
+
+} // namespace qorvane

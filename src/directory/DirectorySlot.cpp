@@ -1,0 +1,268 @@
+#include "directory/DirectorySlot.h"
+
+#include <thread>
+#include <vector>
+
+#include "directory/DirectoryParsers.h"
+#include "directory/DirectoryQuery.h"
+#include "directory/DirectoryTaskList.h"
+#include "websearch/PageFetcher.h"
+#include "websearch/StopAwareWait.h"
+
+namespace qorvane {
+
+/// The result pages count 24 companies each, whatever the service shows.
+constexpr long long kCompaniesPerPage = 24;
+/// Result pages walked beyond those the reported count fills.
+constexpr long long kExtraPages = 10;
+
+struct DirectorySlot::Run {
+    Run(std::uint64_t i, const DirectoryHosts& h)
+        : id(i)
+        , hosts(h)
+    {
+    }
+
+    const std::uint64_t id;
+    const DirectoryHosts hosts;
+    std::stop_source stop;
+    /// Serialises the crawler's reading of the row, its queue clearing and each link extraction.
+    std::mutex crawlerLock;
+    /// Serialises the parsers: taking a URL, appending a record, counting, the final status.
+    std::mutex parserLock;
+    std::atomic<bool> completed{false};   ///< 完成数量 reached 采集数量
+    std::atomic<bool> crawlerDone{false}; ///< the crawler has ended
+    int busy = 0; ///< parsers between taking a URL and appending its record, under parserLock
+    std::jthread crawler;
+    std::vector<std::jthread> parsers; ///< touched by the owner only
+};
+
+DirectorySlot::DirectorySlot(int number, DirectoryTaskList& tasks, const DirectoryTiming& timing)
+    : m_number(number)
+    , m_tasks(tasks)
+    , m_timing(timing)
+{
+}
+
+DirectorySlot::~DirectorySlot()
+{
+    halt();
+    joinRun();
+}
+
+void DirectorySlot::start(const DirectoryHosts& hosts)
+{
+    PageFetcher::globalInit(); // before the first fetching thread
+    joinRun();
+    m_pendingStop.reset();
+    m_stopFlag = 0;
+    m_pauseFlag = 0;
+    m_tasks.setCell(row(), DirectoryTask::Status, kStatusSearching);
+    m_records.clear();
+
+    m_run = std::make_unique<Run>(++m_runCount, hosts);
+    Run& run = *m_run;
+    run.crawler = std::jthread([this, &run] { crawler(run); });
+    launchParser();
+}
+
+bool DirectorySlot::launchParser()
+{
+    if (!running() || m_run->parsers.size() >= kParsers)
+        return false;
+    Run& run = *m_run;
+    run.parsers.emplace_back([this, &run] { recordParser(run); });
+    return run.parsers.size() < kParsers;
+}
+
+void DirectorySlot::pause()
+{
+    requestEnd(true);
+}
+
+std::uint64_t DirectorySlot::stop()
+{
+    requestEnd(false);
+    m_pendingStop = m_runCount;
+    return m_runCount;
+}
+
+void DirectorySlot::completeStop(std::uint64_t ticket)
+{
+    if (ticket != m_runCount)
+        return; // a later start replaced the stopped run
+    joinRun();
+    m_pendingStop.reset();
+    m_tasks.setCell(row(), DirectoryTask::Status, kStatusStopped);
+}
+
+void DirectorySlot::stopNow()
+{
+    completeStop(stop());
+}
+
+void DirectorySlot::halt()
+{
+    m_stopFlag = 1;
+    if (m_run)
+        m_run->stop.request_stop();
+}
+
+void DirectorySlot::settle()
+{
+    if (m_pendingStop)
+        completeStop(*m_pendingStop);
+    else if (m_run && (m_run->stop.stop_requested() || m_run->completed))
+        joinRun();
+}
+
+bool DirectorySlot::drained() const
+{
+    if (!m_run)
+        return true;
+    std::lock_guard lock(m_run->parserLock);
+    return m_run->crawlerDone && m_queue.empty() && m_run->busy == 0;
+}
+
+bool DirectorySlot::running() const
+{
+    return m_run && !m_run->stop.stop_requested() && !m_run->completed;
+}
+
+int DirectorySlot::parsersStarted() const
+{
+    return m_run ? static_cast<int>(m_run->parsers.size()) : 0;
+}
+
+std::string DirectorySlot::lastFetchedUrl() const
+{
+    std::lock_guard lock(m_lastUrlMutex);
+    return m_lastUrl;
+}
+
+void DirectorySlot::requestEnd(bool pause)
+{
+    m_stopFlag = 1;
+    m_pauseFlag = pause ? 1 : 0;
+    if (m_run)
+        m_run->stop.request_stop();
+}
+
+void DirectorySlot::joinRun()
+{
+    if (!m_run)
+        return;
+    m_run->stop.request_stop();
+    if (m_run->crawler.joinable())
+        m_run->crawler.join();
+    for (auto& parser : m_run->parsers)
+        parser.join();
+    m_run.reset();
+}
+
+void DirectorySlot::crawler(Run& run)
+{
+    using Clock = std::chrono::steady_clock;
+    std::stop_token stop = run.stop.get_token();
+    PageFetcher fetcher(m_timing.fetch);
+    std::string url;
+    long long donePages = 0;
+    long long pages = 0;
+    {
+        std::lock_guard lock(run.crawlerLock);
+        url = m_tasks.cell(row(), DirectoryTask::Url);
+        m_queue.clear();
+        donePages = counterValue(m_tasks.cell(row(), DirectoryTask::Done)) / kCompaniesPerPage;
+        pages = counterValue(m_tasks.cell(row(), DirectoryTask::Collect)) / kCompaniesPerPage +
+                kExtraPages;
+    }
+    const DirectorySite site = run.hosts.siteOfUrl(url);
+
+    // Fetches a result page and, under the crawler lock, queues its company links unless the
+    // page was too slow to come. Returns false when the run was asked to end.
+    auto walk = [&](const std::string& pageUrl, bool checkCounters) {
+        const auto t0 = Clock::now();
+        std::string page = fetcher.fetch(wireUrl(pageUrl), stop);
+        if (stop.stop_requested())
+            return false;
+        std::lock_guard lock(run.crawlerLock);
+        if (Clock::now() - t0 < m_timing.slowPage)
+            extractCompanyLinks(site, directoryPageBytes(std::move(page)), run.hosts, m_queue);
+        return !checkCounters || counterValue(m_tasks.cell(row(), DirectoryTask::Done)) <
+                                     counterValue(m_tasks.cell(row(), DirectoryTask::Collect));
+    };
+
+    // Page 1 only while fewer than a page of records are counted; later pages on every start.
+    bool go = donePages != 0 || walk(url, false);
+    for (long long k = 1; go && k <= pages; ++k) {
+        if (m_stopFlag || run.completed)
+            break;
+        go = walk(directoryPageUrl(url, site, static_cast<int>(k + 1)), true);
+    }
+    run.crawlerDone = true;
+}
+
+void DirectorySlot::recordParser(Run& run)
+{
+    std::stop_token stop = run.stop.get_token();
+    PageFetcher fetcher(m_timing.fetch);
+    bool tookOne = false;
+    for (;;) {
+        std::string url;
+        {
+            std::unique_lock lock(run.parserLock);
+            bool end = false;
+            while (m_queue.empty()) {
+                lock.unlock();
+                if (m_stopFlag || run.completed || stop.stop_requested()) {
+                    end = true;
+                    break;
+                }
+                waitFor(stop, tookOne ? m_timing.laterQueueWait : m_timing.firstQueueWait);
+                lock.lock();
+            }
+            if (end || m_stopFlag)
+                break;
+            std::optional<std::string> taken = m_queue.takeFirst();
+            if (!taken)
+                continue;
+            url = std::move(*taken);
+            ++run.busy;
+        }
+        tookOne = true;
+        std::string page = fetcher.fetch(wireUrl(url), stop);
+        if (stop.stop_requested()) {
+            // Cut short by a pause or stop: the page is not the company's, so no record.
+            std::lock_guard lock(run.parserLock);
+            --run.busy;
+            break;
+        }
+        {
+            std::lock_guard lock(m_lastUrlMutex);
+            m_lastUrl = url;
+        }
+        CompanyRecord record =
+            parseCompanyPage(url, directoryPageBytes(std::move(page)), run.hosts);
+        std::lock_guard lock(run.parserLock);
+        const std::size_t rows = m_records.append(std::move(record));
+        const auto [done, collect] = m_tasks.countRecord(row(), rows);
+        --run.busy;
+        if (done >= collect) {
+            m_stopFlag = 0;
+            run.completed = true;
+            break;
+        }
+    }
+    finishParser(run);
+}
+
+void DirectorySlot::finishParser(Run& run)
+{
+    std::lock_guard lock(run.parserLock);
+    const char* status = m_stopFlag ? kStatusStopped : kStatusFinished;
+    if (m_pauseFlag)
+        status = kStatusPaused;
+    m_tasks.setCell(row(), DirectoryTask::Status, status);
+}
+
+} // namespace qorvane

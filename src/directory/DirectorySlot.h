@@ -1,0 +1,106 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "directory/DirectoryHosts.h"
+#include "directory/DirectoryRecords.h"
+#include "directory/DirectoryTiming.h"
+#include "websearch/UrlQueue.h"
+
+namespace qorvane {
+
+class DirectoryTaskList;
+
+/// One of the ten places a directory task runs in: slot s runs the task in row s of the task
+/// list. A run has one page crawler, which walks the task's result pages and fills the company
+/// queue, and four record parsers, which take company URLs from the queue, fetch and cut the
+/// pages and append the records to the record list, counting 完成数量 and 进度 in the row.
+///
+/// The owner (the page or the command line) calls every member from one thread. Waits and
+/// fetches end as soon as a run is asked to stop; threads are joined, never killed.
+class DirectorySlot {
+public:
+    static constexpr int kParsers = 4;
+
+    /// `number` is 1 to 10.
+    DirectorySlot(int number, DirectoryTaskList& tasks, const DirectoryTiming& timing);
+    ~DirectorySlot(); // halts and joins
+    DirectorySlot(const DirectorySlot&) = delete;
+    DirectorySlot& operator=(const DirectorySlot&) = delete;
+
+    int number() const { return m_number; }
+    std::size_t row() const { return static_cast<std::size_t>(m_number - 1); }
+
+    /// Starts a run ("搜索中"): threads of an earlier run are ended first, the record list is
+    /// emptied, the crawler and the first record parser start. The owner starts the other
+    /// parsers with launchParser(), one per parserSpacing.
+    void start(const DirectoryHosts& hosts);
+    /// Starts the next record parser. Returns whether another one is still to come.
+    bool launchParser();
+    /// Pause: the run's threads end at once, each record parser reporting "暂停".
+    void pause();
+    /// Stop: the run's threads end at once; the owner calls completeStop(ticket) after the
+    /// grace period. Returns the ticket.
+    std::uint64_t stop();
+    /// Joins the stopped run and writes "停止", unless a later start replaced that run.
+    void completeStop(std::uint64_t ticket);
+    /// Stop and complete at once (before an export of a running task).
+    void stopNow();
+    /// Program exit: every thread asked to end, the status left as it is.
+    void halt();
+    /// Joins the threads of a run that was asked to end (pause, stop, exit); a pending stop is
+    /// completed. Used before the task rows move.
+    void settle();
+
+    /// The run has a stop pending that completeStop has not yet completed.
+    bool stopPending() const { return m_pendingStop.has_value(); }
+    /// The crawler has walked its pages (or ended), the queue is empty and no parser holds
+    /// a company.
+    bool drained() const;
+    /// A run is under way: started and not asked to end.
+    bool running() const;
+    int parsersStarted() const;
+
+    DirectoryRecords& records() { return m_records; }
+    const DirectoryRecords& records() const { return m_records; }
+    UrlQueue& queue() { return m_queue; }
+    /// The company page a record parser fetched last.
+    std::string lastFetchedUrl() const;
+
+    const DirectoryTiming& timing() const { return m_timing; }
+
+private:
+    struct Run;
+
+    void crawler(Run& run);
+    void recordParser(Run& run);
+    void finishParser(Run& run);
+    /// Asks the run's threads to end (stop flag set, waits and fetches woken).
+    void requestEnd(bool pause);
+    void joinRun();
+
+    const int m_number;
+    DirectoryTaskList& m_tasks;
+    const DirectoryTiming m_timing;
+
+    /// Shared with the workers: non-zero asks them to end; the completing parser clears it.
+    std::atomic<int> m_stopFlag{0};
+    /// Non-zero makes ending record parsers report "暂停".
+    std::atomic<int> m_pauseFlag{0};
+
+    UrlQueue m_queue;
+    DirectoryRecords m_records;
+    mutable std::mutex m_lastUrlMutex;
+    std::string m_lastUrl;
+
+    std::unique_ptr<Run> m_run;
+    std::uint64_t m_runCount = 0;
+    std::optional<std::uint64_t> m_pendingStop; ///< the ticket of a stop not yet completed
+};
+
+} // namespace qorvane

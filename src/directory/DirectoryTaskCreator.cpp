@@ -1,0 +1,111 @@
+#include "directory/DirectoryTaskCreator.h"
+
+#include <ctime>
+
+#include "app/Prompts.h"
+#include "db/DataMdb.h"
+#include "directory/DirectoryParsers.h"
+#include "directory/DirectoryTaskForm.h"
+#include "directory/DirectoryTaskTable.h"
+#include "websearch/PageFetcher.h"
+
+namespace qorvane {
+namespace {
+
+std::string trimSpaces(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void inform(MessageBox& messages, const std::string& text)
+{
+    messages.show(text, MessageIcon::Information);
+}
+
+} // namespace
+
+DirectoryTaskCreator::DirectoryTaskCreator(ProgramDir dir, MessageBox& messages,
+                                           DirectoryHosts hosts)
+    : m_dir(std::move(dir))
+    , m_messages(messages)
+    , m_hosts(std::move(hosts))
+{
+}
+
+std::optional<PendingDirectoryTask> DirectoryTaskCreator::prepare(const DirectoryTaskForm& form,
+                                                                  int year)
+{
+    PendingDirectoryTask task;
+    task.keyword = form.keyword;
+    task.name = trimSpaces(form.name);
+    if (task.name.empty()) {
+        inform(m_messages, "请输入任务名称！！");
+        return std::nullopt;
+    }
+    if (task.keyword.empty()) {
+        inform(m_messages, "请输入关键字！！");
+        return std::nullopt;
+    }
+    Database db = openDataMdb(m_dir, m_messages);
+    if (!db.isOpen())
+        return std::nullopt;
+    if (directoryTaskNameTaken(db, task.name)) {
+        inform(m_messages, "任务名称【" + task.name + "】已经存在，请修改任务名称信息！");
+        return std::nullopt;
+    }
+    task.site = form.site();
+    task.url = buildDirectoryQuery(form.queryInput(year), m_hosts);
+    return task;
+}
+
+long long DirectoryTaskCreator::fetchCount(const PendingDirectoryTask& task,
+                                           const CrawlTiming& timing, std::stop_token stop)
+{
+    PageFetcher fetcher(timing);
+    std::string page = fetcher.fetch(wireUrl(task.url), stop);
+    return readResultCount(task.site, directoryPageBytes(std::move(page)));
+}
+
+std::optional<DirectoryTask> DirectoryTaskCreator::finish(const PendingDirectoryTask& pending,
+                                                          long long count,
+                                                          const std::string& remarkTime)
+{
+    if (count <= 0) {
+        inform(m_messages, "没有符合要求的数据！");
+        return std::nullopt;
+    }
+    DirectoryTask task;
+    task.name = pending.name;
+    task.keyword = pending.keyword;
+    task.collect = std::to_string(count);
+    task.remark = "创建于：" + remarkTime;
+    task.url = pending.url;
+    // A failed insert has never been reported: the task lasts until the program ends.
+    if (Database db = openDataMdb(m_dir); db.isOpen())
+        insertDirectoryTask(db, task);
+    return task;
+}
+
+std::optional<DirectoryTask> DirectoryTaskCreator::create(const DirectoryTaskForm& form, int year,
+                                                          const CrawlTiming& timing)
+{
+    std::optional<PendingDirectoryTask> pending = prepare(form, year);
+    if (!pending)
+        return std::nullopt;
+    return finish(*pending, fetchCount(*pending, timing), currentDateTimeText());
+}
+
+std::string currentDateTimeText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+} // namespace qorvane
