@@ -145,6 +145,8 @@ bool Biff8Workbook::addRow(const std::vector<std::string>& cells)
         return false;
     const std::size_t columns = std::min(cells.size(), kMaxColumns);
     for (std::size_t c = 0; c < columns; ++c) {
+        if (cells[c].empty())
+            continue; // an empty text is an empty cell, as Excel stores it
         const std::uint32_t index = stringIndex(cells[c]);
         std::string d;
         put16(d, static_cast<std::uint16_t>(sheet.rows));
@@ -242,7 +244,12 @@ std::string Biff8Workbook::globals(const std::vector<std::uint32_t>& sheetOffset
         const std::u16string& text = m_strings[s];
         const bool wide = !compressible(text);
         const std::size_t charSize = wide ? 2 : 1;
-        if (body.size() + 3 + (text.empty() ? 0 : charSize) > kMaxRecordData)
+        // A string starts in a fresh record when it would otherwise spill over more than one
+        // CONTINUE record: readers that take the rest of a split string from the next record
+        // alone then read it too.
+        const std::size_t need = 3 + text.size() * charSize;
+        const std::size_t rest = kMaxRecordData - body.size();
+        if (!body.empty() && (rest < 3 + charSize || need > rest + kMaxRecordData - 1))
             flush();
         if (s % perBucket == 0) {
             put32(extSst, static_cast<std::uint32_t>(out.size() + 4 + body.size()));
@@ -359,8 +366,7 @@ bool Biff8Workbook::writeFile(const std::string& path, std::string_view stream)
         if (ok)
             bytes.assign(reinterpret_cast<const char*>(data), size);
     }
-    gsf_output_close(sink);
-    g_object_unref(sink);
+    g_object_unref(sink); // closed with the container
     return ok && writeFileAtomically(path, bytes);
 }
 
