@@ -1,10 +1,11 @@
 #include "processing/NumberExport.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "app/TextFile.h"
 #include "processing/ItemGroups.h"
@@ -87,23 +88,34 @@ public:
             return false;
         }
         constexpr std::size_t kChunk = 1 << 16;
+        constexpr std::size_t kBlock = 4096;
         AtomicFileWriter file{std::filesystem::path(path)};
         bool ok = file.isOpen();
         std::string chunk;
         chunk.reserve(kChunk + 64);
+        std::vector<std::size_t> block;
+        block.reserve(kBlock);
         std::size_t pending = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            m_list.appendText(indexAt(k), chunk);
-            chunk += m_lineEnd;
-            ++pending;
-            if (chunk.size() >= kChunk) {
-                ok = ok && file.write(chunk);
-                chunk.clear();
-                m_meter.advance(pending);
-                pending = 0;
-                if (m_stop.stop_requested()) {
-                    m_result.stopped = true;
-                    return false; // the temporary file goes with `file`
+        for (std::size_t first = 0; first < count; first += kBlock) {
+            // Gathering a block of handles first lets the loads of scattered items overlap;
+            // spelling them one by one would wait for each in turn.
+            block.clear();
+            for (std::size_t k = first; k < count && k < first + kBlock; ++k)
+                block.push_back(indexAt(k));
+            const NumberList part = m_list.copyAt(block);
+            for (std::size_t k = 0; k < part.size(); ++k) {
+                part.appendText(k, chunk);
+                chunk += m_lineEnd;
+                ++pending;
+                if (chunk.size() >= kChunk) {
+                    ok = ok && file.write(chunk);
+                    chunk.clear();
+                    m_meter.advance(pending);
+                    pending = 0;
+                    if (m_stop.stop_requested()) {
+                        m_result.stopped = true;
+                        return false; // the temporary file goes with `file`
+                    }
                 }
             }
         }
@@ -205,22 +217,16 @@ void exportByRegion(const NumberList& list, const ExportRequest& request, Region
         return std::optional<std::string_view>(leadingBytes(text, 7));
     });
     result.chosen = groups.itemCount();
-    // Two segments of one region with equal counts would share a name: the later file gets
-    // "(2)", "(3)", … before ".txt" so that no file replaces another.
-    std::unordered_set<std::string> used;
+    // Two segments of one region with equal counts would share a name: the later files get
+    // "(2)", "(3)", … before ".txt" so that no file replaces another. A name with a mark never
+    // equals a plain one (those end in "条.txt"), so a count per name suffices.
+    std::unordered_map<std::string, std::size_t> uses;
     exportGroups(groups, writer, [&](std::span<const std::uint32_t> items) {
         const std::string region = regions.regionOf(leadingBytes(list.text(items.front()), 7));
         std::string name = regionFileName(request.base, region, items.size());
-        if (!used.insert(name).second) {
-            const std::string stem = name.substr(0, name.size() - 4);
-            for (std::size_t k = 2;; ++k) {
-                std::string other = stem + "(" + std::to_string(k) + ").txt";
-                if (used.insert(other).second) {
-                    name = std::move(other);
-                    break;
-                }
-            }
-        }
+        const std::size_t use = ++uses[name];
+        if (use > 1)
+            name.insert(name.size() - 4, "(" + std::to_string(use) + ")");
         return name;
     });
 }
@@ -229,11 +235,27 @@ void exportByType(const NumberList& list, const ExportRequest& request, const Nu
                   FileWriter& writer, ExportResult& result)
 {
     const TypeCriterion& type = request.type;
+    // The carrier test of a three-digit prefix, remembered: -1 not yet asked.
+    std::array<signed char, 1000> carrierOf;
+    carrierOf.fill(-1);
+    auto meets = [&](std::string_view text) {
+        if (type.kind != TypeCriterion::Kind::Carrier || text.size() < 3)
+            return type.matches(text, rules);
+        const auto a = static_cast<unsigned>(static_cast<unsigned char>(text[0]) - '0');
+        const auto b = static_cast<unsigned>(static_cast<unsigned char>(text[1]) - '0');
+        const auto c = static_cast<unsigned>(static_cast<unsigned char>(text[2]) - '0');
+        if (a > 9 || b > 9 || c > 9)
+            return type.matches(text, rules);
+        signed char& known = carrierOf[a * 100 + b * 10 + c];
+        if (known < 0)
+            known = type.matches(text, rules) ? 1 : 0;
+        return known == 1;
+    };
     // Carrier numbers grouped by their three-digit prefix in the order each prefix first
     // appears; a range keeps list order.
     const ItemGroups groups =
         groupItemsByKey(list, [&](std::string_view text) -> std::optional<std::string_view> {
-            if (!type.matches(text, rules))
+            if (!meets(text))
                 return std::nullopt;
             return type.kind == TypeCriterion::Kind::Carrier ? leadingBytes(text, 3)
                                                              : std::string_view();

@@ -4,8 +4,8 @@
 #include <optional>
 #include <ostream>
 
-#include "app/Encoding.h"
 #include "db/DataMdb.h"
+#include "numbers/ListTextIo.h"
 #include "numbers/NumberList.h"
 #include "numbers/RulesSettings.h"
 #include "processing/ClassificationRegions.h"
@@ -55,28 +55,24 @@ private:
 /// The items of FILE or standard input, one per line (LF or CR LF), decoded to UTF-8.
 std::optional<NumberList> readItems(const std::string& file, CommandIo& io)
 {
-    std::optional<std::string> bytes = readCommandInput(file, io);
-    if (!bytes)
-        return std::nullopt;
     NumberList items;
-    items.appendLines(decodeText(*bytes), true);
+    const bool ok = file.empty() || file == "-" ? readLineItems(io.in, items)
+                                                : readLineItemsFromFile(file, items);
+    if (!ok) {
+        io.err << "qorvane: cannot read " << (file.empty() ? std::string("standard input") : file)
+               << '\n';
+        return std::nullopt;
+    }
     return items;
 }
 
-void printItems(const NumberList& items, CommandIo& io)
+/// Every item followed by LF; false (reported) when the output cannot be written.
+bool printItems(const NumberList& items, CommandIo& io)
 {
-    std::string out;
-    out.reserve(1 << 16);
-    items.forEachText([&](std::string_view text) {
-        out.append(text);
-        out += '\n';
-        if (out.size() >= (1 << 16)) {
-            io.out.write(out.data(), static_cast<std::streamsize>(out.size()));
-            out.clear();
-        }
-    });
-    io.out.write(out.data(), static_cast<std::streamsize>(out.size()));
-    io.out.flush();
+    if (writeLineItems(items, io.out))
+        return true;
+    io.err << "qorvane: cannot write the output\n";
+    return false;
 }
 
 NumberRules currentRules(const CommandIo& io)
@@ -194,8 +190,7 @@ int runPickCommand(std::span<const std::string> args, CommandIo& io)
                (!combination.anyOn() || combination.matches(text)) &&
                (!type || type->matches(text, rules));
     });
-    printItems(picked, io);
-    return 0;
+    return printItems(picked, io) ? 0 : 1;
 }
 
 int runExportCommand(std::span<const std::string> args, CommandIo& io)
@@ -303,9 +298,7 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
     const ExportResult result =
         runExport(*items, request, rules, regions ? &*regions : nullptr, nullptr);
     removeExported(*items, result);
-    printItems(*items, io);
-
-    int code = 0;
+    int code = printItems(*items, io) ? 0 : 1;
     if (request.mode == ExportMode::Type && result.chosen == 0) {
         io.err << "没有符合要求的数据！\n";
         code = 1;
