@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "directory/DirectorySearch.h"
+#include "directory/WorkbookReader.h"
+#include "numbers/NullProgress.h"
+#include "support/FakePrompts.h"
+#include "support/TempDir.h"
+
+namespace qorvane {
+namespace {
+
+using Texts = std::vector<std::string>;
+using Outcome = DirectorySearch::ExportOutcome;
+
+class DirectoryExportTest : public testing::Test {
+protected:
+    DirectoryExportTest()
+    {
+        DirectoryTask task;
+        task.name = "t";
+        task.collect = "5";
+        task.done = "2";
+        task.progress = "40%";
+        search.addTask(task);
+        search.addTask(task);
+    }
+
+    DirectorySearch::ExportResult exportSlot(int number, std::optional<std::size_t> selected)
+    {
+        return search.exportRecords(number, selected, fakes.messages, fakes.files, progress,
+                                    dir.path().string());
+    }
+
+    Texts messages() const
+    {
+        Texts texts;
+        for (const auto& shown : fakes.messages.shown)
+            texts.push_back(shown.text);
+        return texts;
+    }
+
+    test::TempDir dir;
+    test::FakePrompts fakes;
+    NullProgress progress;
+    DirectorySearch search{ProgramDir(dir.path()), DirectoryHosts()};
+};
+
+TEST_F(DirectoryExportTest, EveryRecordWrittenAndTheCountersReset)
+{
+    // A single quote once made its record vanish from the workbook while the export reported
+    // success.
+    const CompanyRecord quoted{"O'Brien's \"贸易\", 有限",
+                               "李娜",
+                               "女士",
+                               "经理",
+                               "13588889999",
+                               "021-1",
+                               "021-2",
+                               "上海市'浦东'",
+                               "201203"};
+    search.slot(1).records().append(CompanyRecord{"甲", "", "", "", "", "", "", "", ""});
+    search.slot(1).records().append(quoted);
+    fakes.files.nextPaths.push_back({dir.file("report").string()});
+    const auto result = exportSlot(1, 0);
+    EXPECT_EQ(result.outcome, Outcome::Exported);
+    EXPECT_EQ(result.file, dir.file("report.xls").string());
+    EXPECT_EQ(messages(), Texts{"成功导出！！！"});
+    ASSERT_EQ(fakes.files.filtersAsked.size(), 1u);
+    EXPECT_EQ(fakes.files.filtersAsked[0][0].description, "Excel文件");
+    EXPECT_EQ(fakes.files.filtersAsked[0][0].patterns, "*.xls");
+
+    const auto sheets = test::readXls(dir.file("report.xls"));
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].rows.size(), 3u);
+    EXPECT_EQ(sheets[0].rows[0], (Texts{"序号", "公司名称", "联系人", "性别", "职务", "手机",
+                                        "电话", "传真", "地址", "邮编"}));
+    EXPECT_EQ(sheets[0].rows[2],
+              (Texts{"2", "O'Brien's \"贸易\", 有限", "李娜", "女士", "经理", "13588889999",
+                     "021-1", "021-2", "上海市'浦东'", "201203"}));
+
+    // The counters of the selected task go back to "0"; the list keeps its rows.
+    EXPECT_EQ(search.tasks().cell(0, DirectoryTask::Done), "0");
+    EXPECT_EQ(search.tasks().cell(0, DirectoryTask::Progress), "0");
+    EXPECT_EQ(search.slot(1).records().size(), 2u);
+
+    // An .xlsx name writes an xlsx workbook.
+    fakes.files.nextPaths.push_back({dir.file("report.xlsx").string()});
+    EXPECT_EQ(exportSlot(1, 0).outcome, Outcome::Exported);
+    EXPECT_EQ(test::readXlsx(dir.file("report.xlsx"))[0].rows[2][1], "O'Brien's \"贸易\", 有限");
+}
+
+TEST_F(DirectoryExportTest, RefusalsAndFailures)
+{
+    EXPECT_EQ(exportSlot(2, 1).outcome, Outcome::NoData);
+    search.slot(2).records().append(CompanyRecord{"甲", "", "", "", "", "", "", "", ""});
+
+    // Cancelled: nothing written, counters unchanged.
+    EXPECT_EQ(exportSlot(2, 1).outcome, Outcome::Cancelled);
+
+    // A running task: the question; No leaves it running.
+    search.tasks().setCell(1, DirectoryTask::Status, kStatusSearching);
+    fakes.messages.answerNext(MessageAnswer::No);
+    EXPECT_EQ(exportSlot(2, 1).outcome, Outcome::Declined);
+    EXPECT_EQ(search.tasks().cell(1, DirectoryTask::Status), "搜索中");
+
+    // Yes stops it first; a failed write keeps the counters.
+    fakes.files.nextPaths.push_back({dir.file("missing/out.xls").string()});
+    const auto result = exportSlot(2, 1);
+    EXPECT_EQ(result.outcome, Outcome::Failed);
+    EXPECT_TRUE(result.stoppedTask);
+    EXPECT_EQ(search.tasks().cell(1, DirectoryTask::Status), "停止");
+    EXPECT_EQ(search.tasks().cell(1, DirectoryTask::Done), "2");
+
+    EXPECT_EQ(messages(),
+              (Texts{"没有要导出的数据！！！", "任务正在运行中，确定要导出数据吗？！！",
+                     "任务正在运行中，确定要导出数据吗？！！", "导出失败，请重试！！！"}));
+    EXPECT_EQ(fakes.messages.shown[1].icon, MessageIcon::Question);
+    EXPECT_EQ(fakes.messages.shown[1].title, "询问：");
+    EXPECT_EQ(fakes.messages.shown[1].buttons, MessageButtons::YesNo);
+}
+
+} // namespace
+} // namespace qorvane
