@@ -8,6 +8,7 @@
 
 #include "app/TextFile.h"
 #include "db/DbCommands.h"
+#include "directory/DirectoryCommand.h"
 #include "generation/GenerateCommand.h"
 #include "import/ExtractCommand.h"
 #include "numbers/ListCommands.h"
@@ -33,6 +34,8 @@ constexpr Command kCommands[] = {
     {"--version", "--version", "print the program's version", printVersion},
     {"extract", "extract [FILE...]", "mobile numbers in text, Excel, Word", runExtractCommand},
     {"search", "search TASK [--for SECONDS]", "run a stored web search task", runSearchCommand},
+    {"directory", "directory TASK --out FILE [--for SECONDS]",
+     "run a stored directory task, write its records (.xls, .xlsx)", runDirectoryCommand},
     {"segments", "segments REGION [--carrier C | --range LOW HIGH]",
      "list a region's segments (C: 移动, 联通 or 电信)", runSegmentsCommand},
     {"generate", "generate SEGMENT...", "every number of 7-digit segments", runGenerateCommand},

@@ -17,7 +17,7 @@ constexpr const char* kUsage = "usage: qorvane directory TASK --out FILE [--for 
 
 std::atomic<bool> g_interrupted{false};
 
-extern "C" void onInterrupt(int)
+void onDirectoryInterrupt(int)
 {
     g_interrupted = true;
 }
@@ -56,7 +56,7 @@ public:
     InterruptHandler()
     {
         g_interrupted = false;
-        m_previous = std::signal(SIGINT, onInterrupt);
+        m_previous = std::signal(SIGINT, onDirectoryInterrupt);
     }
     ~InterruptHandler() { std::signal(SIGINT, m_previous); }
     InterruptHandler(const InterruptHandler&) = delete;

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "db/DbFixture.h"
+#include "directory/DirectoryFixtures.h"
+#include "directory/WorkbookReader.h"
+#include "support/LocalHttpServer.h"
+#include "support/RunCommand.h"
+#include "support/TempDir.h"
+
+namespace qorvane {
+namespace {
+
+TEST(DirectoryCommand, RunsTheStoredTaskAndWritesItsRecords)
+{
+    test::LocalHttpServer server;
+    server.get("/search/company_search.htm",
+               [&server](const httplib::Request& req, httplib::Response& res) {
+                   res.set_content(req.has_param("beginPage")
+                                       ? test::directoryPage("empty-results.html")
+                                       : test::directoryPage("alibaba-results.html",
+                                                             {{"{HOST}", server.host()}}),
+                                   "text/html");
+               });
+    server.page("/athena/contact/shop1.html", test::directoryPage("alibaba-athena.html"));
+    server.page("/company/detail/ID-shop2.html", test::directoryPage("alibaba-detail.html"));
+    server.page("/company/detail/contact/shop3.html", test::directoryPage("alibaba-contact.html"));
+    server.start();
+
+    test::TempDir dir;
+    dir.write("sys.ini", "[企业名录]\r\n阿里巴巴=" + server.host() +
+                             "\r\n阿里巴巴域名=" + server.host() + "\r\n");
+    const std::string url = server.url("/search/company_search.htm?keywords=x");
+    test::createDatabase(
+        dir.file("data.mdb"),
+        {"CREATE TABLE 企业名录 (任务名 TEXT, 关键字 TEXT, 采集数量 TEXT, "
+         "完成数量 TEXT, 进度 TEXT, 备注 TEXT, url TEXT)",
+         "INSERT INTO 企业名录 VALUES ('别的', 'k', '9', '0', '0', '', 'http://x')",
+         "INSERT INTO 企业名录 VALUES ('机械', 'x', '3', '0', '0', '', '" + url + "')"});
+
+    const auto out = dir.file("机械.xls").string();
+    auto r = test::runCommand({"directory", "机械", "--out", out, "--for", "60"}, {}, dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote 3 records to " + out + "\n");
+    const auto sheets = test::readXls(out);
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].rows.size(), 4u);
+    EXPECT_EQ(sheets[0].rows[0][1], "公司名称");
+
+    // --for ends the run: nothing more than the time allows, still a workbook.
+    const auto xlsx = dir.file("quick.xlsx").string();
+    r = test::runCommand({"directory", "机械", "--out", xlsx, "--for", "0"}, {}, dir.path());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(test::readXlsx(xlsx).size(), 1u);
+}
+
+TEST(DirectoryCommand, Refusals)
+{
+    test::TempDir dir;
+    EXPECT_EQ(test::runCommand({"directory", "t"}, {}, dir.path()).code, 2);
+    EXPECT_EQ(test::runCommand({"directory", "--out", "x.xls"}, {}, dir.path()).code, 2);
+    EXPECT_EQ(
+        test::runCommand({"directory", "t", "--out", "x.xls", "--for", "soon"}, {}, dir.path())
+            .code,
+        2);
+    // No data.mdb: the database warning, and nothing written.
+    auto r = test::runCommand({"directory", "t", "--out", "x.xls"}, {}, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("连接数据库失败"), std::string::npos);
+    test::createDatabase(dir.file("data.mdb"), {"CREATE TABLE 别的 (x)"});
+    r = test::runCommand({"directory", "t", "--out", "x.xls"}, {}, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "qorvane: no directory task named t\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.xls")));
+}
+
+} // namespace
+} // namespace qorvane
