@@ -12,6 +12,7 @@
 #include "import/ui/ImportPage.h"
 #include "numbers/IniFile.h"
 #include "processing/ui/ProcessingPage.h"
+#include "websearch/ui/WebSearchPage.h"
 
 namespace qorvane {
 namespace {
@@ -135,7 +136,10 @@ void MainWindow::buildPages()
     auto* importPage = new ImportPage(m_context, this);
     importPage->setGeometry(128, 56, 736, 608);
     set(Page::Import, importPage);
-    set(Page::WebSearch, makePage(this, "从网上搜索号码", QRect(128, 56, 736, 608)));
+    auto* webSearch = new WebSearchPage(m_context, this);
+    webSearch->setGeometry(128, 56, 736, 608);
+    addExitHook([webSearch] { webSearch->haltAll(); });
+    set(Page::WebSearch, webSearch);
     set(Page::Directory, makePage(this, "企业名", QRect(128, 56, 736, 624)));
 
     auto* processing = new ProcessingPage(m_context, this);
