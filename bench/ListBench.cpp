@@ -52,10 +52,11 @@ const NumberList& numbers()
 
 void parseLines(benchmark::State& state)
 {
+    const std::string& text = numberText(); // generated outside the timing
     for (auto _ : state) {
         NumberList list;
         list.reserve(kCount);
-        list.appendLines(numberText(), true);
+        list.appendLines(text, true);
         benchmark::DoNotOptimize(list.size());
         state.counters["bytes/number"] =
             static_cast<double>(list.memoryUsage()) / static_cast<double>(list.size());

@@ -22,17 +22,6 @@ constexpr std::array<std::uint64_t, 18> kPow10 = [] {
     return powers;
 }();
 
-constexpr char kDigitPairs[] = "00010203040506070809"
-                               "10111213141516171819"
-                               "20212223242526272829"
-                               "30313233343536373839"
-                               "40414243444546474849"
-                               "50515253545556575859"
-                               "60616263646566676869"
-                               "70717273747576777879"
-                               "80818283848586878889"
-                               "90919293949596979899";
-
 bool allDigits(std::uint64_t word)
 {
     // Every byte 0x30..0x39: high nibble 3, and adding 6 does not carry out of the low nibble.
@@ -177,38 +166,6 @@ bool NumberList::digitHandle(std::string_view text, Handle& handle)
     }
     handle = (Handle(n) << kLengthShift) | value;
     return true;
-}
-
-std::size_t NumberList::spellDigits(Handle h, char* out)
-{
-    const std::size_t n = digitLength(h);
-    std::uint64_t value = h & kValueMask;
-    std::size_t pos = n;
-    while (pos >= 2) {
-        const auto pair = static_cast<std::size_t>(value % 100) * 2;
-        value /= 100;
-        pos -= 2;
-        out[pos] = kDigitPairs[pair];
-        out[pos + 1] = kDigitPairs[pair + 1];
-    }
-    if (pos == 1)
-        out[0] = static_cast<char>('0' + value % 10);
-    return n;
-}
-
-std::string_view NumberList::arenaText(Handle h) const
-{
-    const std::size_t offset = static_cast<std::size_t>(h & ~kArenaBit);
-    std::uint32_t length = 0;
-    std::memcpy(&length, m_arena.data() + offset, sizeof length);
-    return std::string_view(m_arena.data() + offset + sizeof length, length);
-}
-
-std::string_view NumberList::view(Handle h, char* buffer) const
-{
-    if (isArena(h))
-        return arenaText(h);
-    return std::string_view(buffer, spellDigits(h, buffer));
 }
 
 NumberList::Handle NumberList::intern(std::string_view text)
@@ -698,9 +655,25 @@ std::vector<std::uint32_t> NumberList::occurrenceRanks() const
 
 void NumberList::shuffle(std::uint64_t seed)
 {
+    // Fisher-Yates. The draws do not depend on the items, so they are made a few steps ahead
+    // and their slots prefetched: the swaps stop waiting for memory one at a time.
     Xoshiro256 random(seed);
+    constexpr std::size_t kAhead = 32;
+    std::size_t ring[kAhead];
+    std::size_t bound = m_items.size(); // the bound of the next draw
+    const std::size_t ahead = std::min(kAhead, bound > 1 ? bound - 1 : 0);
+    for (std::size_t k = 0; k < ahead; ++k, --bound) {
+        ring[k] = random.below(bound);
+        __builtin_prefetch(&m_items[ring[k]], 1);
+    }
+    std::size_t head = 0;
     for (std::size_t i = m_items.size(); i > 1; --i) {
-        const std::size_t j = random.below(i);
+        const std::size_t j = ring[head];
+        if (bound > 1) {
+            ring[head] = random.below(bound--);
+            __builtin_prefetch(&m_items[ring[head]], 1);
+        }
+        head = head + 1 == ahead ? 0 : head + 1;
         std::swap(m_items[i - 1], m_items[j]);
     }
     m_sorted = false;

@@ -124,6 +124,16 @@ private:
     /// Writes the digits of a digit handle to `out` (at least kMaxDigits bytes); returns the
     /// length.
     static std::size_t spellDigits(Handle h, char* out);
+    static constexpr char kDigitPairs[] = "00010203040506070809"
+                                          "10111213141516171819"
+                                          "20212223242526272829"
+                                          "30313233343536373839"
+                                          "40414243444546474849"
+                                          "50515253545556575859"
+                                          "60616263646566676869"
+                                          "70717273747576777879"
+                                          "80818283848586878889"
+                                          "90919293949596979899";
     /// The digit handle of `text`, or false when it is not a short run of digits.
     static bool digitHandle(std::string_view text, Handle& handle);
     std::string_view arenaText(Handle h) const;
@@ -144,6 +154,38 @@ private:
     std::size_t m_arenaGarbage = 0;
     bool m_sorted = false;
 };
+
+// Inline: every bulk read of the list spells its numbers through these.
+inline std::size_t NumberList::spellDigits(Handle h, char* out)
+{
+    const std::size_t n = digitLength(h);
+    std::uint64_t value = h & kValueMask;
+    std::size_t pos = n;
+    while (pos >= 2) {
+        const auto pair = static_cast<std::size_t>(value % 100) * 2;
+        value /= 100;
+        pos -= 2;
+        std::memcpy(out + pos, kDigitPairs + pair, 2);
+    }
+    if (pos == 1)
+        out[0] = static_cast<char>('0' + value % 10);
+    return n;
+}
+
+inline std::string_view NumberList::arenaText(Handle h) const
+{
+    const std::size_t offset = static_cast<std::size_t>(h & ~kArenaBit);
+    std::uint32_t length = 0;
+    std::memcpy(&length, m_arena.data() + offset, sizeof length);
+    return std::string_view(m_arena.data() + offset + sizeof length, length);
+}
+
+inline std::string_view NumberList::view(Handle h, char* buffer) const
+{
+    if (isArena(h))
+        return arenaText(h);
+    return std::string_view(buffer, spellDigits(h, buffer));
+}
 
 template <typename F> void NumberList::forEachText(F&& f) const
 {

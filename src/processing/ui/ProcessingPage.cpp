@@ -302,6 +302,9 @@ void ProcessingPage::runListJob(ListSide side, ListJob job)
         return;
     if (p.worker.joinable())
         p.worker.join(); // long finished: its result has been taken
+    // Until the work knows its size the bar moves on its own.
+    m_progress.setMaximum(0);
+    m_progress.setPosition(0);
     setBusy(side, true);
     auto list = std::make_shared<NumberList>(p.model->list());
     p.worker = std::jthread([this, side, list, job = std::move(job)] {
