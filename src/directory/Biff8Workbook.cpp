@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 #include <mutex>
+#include <unistd.h>
 
 #include <QString>
-
-#include "app/TextFile.h"
 
 namespace qorvane {
 namespace {
@@ -74,12 +73,12 @@ std::string bof(std::uint16_t kind)
     return d;
 }
 
-bool compressible(const std::u16string& text)
+bool compressible(std::u16string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF; });
 }
 
-void putChars(std::string& out, const std::u16string& text, std::size_t from, std::size_t count,
+void putChars(std::string& out, std::u16string_view text, std::size_t from, std::size_t count,
               bool wide)
 {
     for (std::size_t i = from; i < from + count; ++i) {
@@ -91,7 +90,7 @@ void putChars(std::string& out, const std::u16string& text, std::size_t from, st
 }
 
 /// A ShortXLUnicodeString: one-byte length, flags, characters.
-void putShortString(std::string& out, const std::u16string& text)
+void putShortString(std::string& out, std::u16string_view text)
 {
     const bool wide = !compressible(text);
     put8(out, static_cast<std::uint8_t>(text.size()));
@@ -147,7 +146,7 @@ bool Biff8Workbook::addRow(const std::vector<std::string>& cells)
     for (std::size_t c = 0; c < columns; ++c) {
         if (cells[c].empty())
             continue; // an empty text is an empty cell, as Excel stores it
-        const std::uint32_t index = stringIndex(cells[c]);
+        const std::uint32_t index = stringIndex(toUtf16(cells[c], kMaxCellChars));
         std::string d;
         put16(d, static_cast<std::uint16_t>(sheet.rows));
         put16(d, static_cast<std::uint16_t>(c));
@@ -161,13 +160,42 @@ bool Biff8Workbook::addRow(const std::vector<std::string>& cells)
     return true;
 }
 
-std::uint32_t Biff8Workbook::stringIndex(std::string_view text)
+std::uint32_t Biff8Workbook::stringIndex(std::u16string_view text)
 {
-    auto [it, added] =
-        m_stringIndex.try_emplace(std::string(text), static_cast<std::uint32_t>(m_strings.size()));
-    if (added)
-        m_strings.push_back(toUtf16(text, kMaxCellChars));
-    return it->second;
+    if ((m_offsets.size() + 1) * 2 > m_slots.size())
+        growSlots();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = std::hash<std::u16string_view>{}(text)&mask;;
+         slot = (slot + 1) & mask) {
+        if (m_slots[slot] == 0) {
+            const auto index = static_cast<std::uint32_t>(m_offsets.size());
+            m_offsets.push_back(static_cast<std::uint32_t>(m_arena.size()));
+            m_arena.append(text);
+            m_slots[slot] = index + 1;
+            return index;
+        }
+        if (string(m_slots[slot] - 1) == text)
+            return m_slots[slot] - 1;
+    }
+}
+
+std::u16string_view Biff8Workbook::string(std::uint32_t index) const
+{
+    const std::size_t end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : m_arena.size();
+    return std::u16string_view(m_arena).substr(m_offsets[index], end - m_offsets[index]);
+}
+
+void Biff8Workbook::growSlots()
+{
+    std::vector<std::uint32_t> table(std::max<std::size_t>(1024, m_slots.size() * 2), 0);
+    const std::size_t mask = table.size() - 1;
+    for (std::uint32_t i = 0; i < m_offsets.size(); ++i) {
+        std::size_t slot = std::hash<std::u16string_view>{}(string(i)) & mask;
+        while (table[slot] != 0)
+            slot = (slot + 1) & mask;
+        table[slot] = i + 1;
+    }
+    m_slots = std::move(table);
 }
 
 std::string Biff8Workbook::globals(const std::vector<std::uint32_t>& sheetOffsets) const
@@ -228,20 +256,21 @@ std::string Biff8Workbook::globals(const std::vector<std::uint32_t>& sheetOffset
 
     // The shared strings, split into CONTINUE records. A string's header never splits; its
     // characters may, the continuation starting with the flags byte again.
-    const std::size_t perBucket = std::max<std::size_t>(8, m_strings.size() / 128 + 1);
+    const std::size_t stringCount = m_offsets.size();
+    const std::size_t perBucket = std::max<std::size_t>(8, stringCount / 128 + 1);
     std::string extSst;
     put16(extSst, static_cast<std::uint16_t>(perBucket));
     std::string body;
     put32(body, static_cast<std::uint32_t>(m_cellCount));
-    put32(body, static_cast<std::uint32_t>(m_strings.size()));
+    put32(body, static_cast<std::uint32_t>(stringCount));
     std::uint16_t type = kSst;
     auto flush = [&] {
         record(out, type, body);
         body.clear();
         type = kContinue;
     };
-    for (std::size_t s = 0; s < m_strings.size(); ++s) {
-        const std::u16string& text = m_strings[s];
+    for (std::size_t s = 0; s < stringCount; ++s) {
+        const std::u16string_view text = string(static_cast<std::uint32_t>(s));
         const bool wide = !compressible(text);
         const std::size_t charSize = wide ? 2 : 1;
         // A string starts in a fresh record when it would otherwise spill over more than one
@@ -277,80 +306,83 @@ std::string Biff8Workbook::globals(const std::vector<std::uint32_t>& sheetOffset
     return out;
 }
 
-std::string Biff8Workbook::sheetStream(const Sheet& sheet, bool first) const
+std::string Biff8Workbook::sheetHead(const Sheet& sheet) const
 {
     std::string out;
     record(out, kBof, bof(0x0010));
-    {
-        std::string d;
-        put32(d, 0);
-        put32(d, sheet.rows);
-        put16(d, 0);
-        put16(d, sheet.columns);
-        put16(d, 0);
-        record(out, kDimensions, d);
-    }
-    out += sheet.cells;
-    {
-        std::string d;
-        // Grid, headers, zeros, automatic grid colour, outline symbols; the first sheet is
-        // selected and shown.
-        put16(d, first ? 0x06B6 : 0x00B6);
-        put16(d, 0);  // top row
-        put16(d, 0);  // left column
-        put16(d, 64); // grid colour: automatic
-        put16(d, 0);
-        put16(d, 0); // page-break preview zoom: default
-        put16(d, 0); // normal zoom: default
-        put32(d, 0);
-        record(out, kWindow2, d);
-    }
+    std::string d;
+    put32(d, 0);
+    put32(d, sheet.rows);
+    put16(d, 0);
+    put16(d, sheet.columns);
+    put16(d, 0);
+    record(out, kDimensions, d);
+    return out;
+}
+
+std::string Biff8Workbook::sheetTail(bool first) const
+{
+    std::string out;
+    std::string d;
+    // Grid, headers, zeros, automatic grid colour, outline symbols; the first sheet is selected
+    // and shown.
+    put16(d, first ? 0x06B6 : 0x00B6);
+    put16(d, 0);  // top row
+    put16(d, 0);  // left column
+    put16(d, 64); // grid colour: automatic
+    put16(d, 0);
+    put16(d, 0); // page-break preview zoom: default
+    put16(d, 0); // normal zoom: default
+    put32(d, 0);
+    record(out, kWindow2, d);
     record(out, kEof, {});
     return out;
 }
 
-std::string Biff8Workbook::stream() const
-{
-    std::vector<std::string> sheets;
-    sheets.reserve(m_sheets.size());
-    for (std::size_t i = 0; i < m_sheets.size(); ++i)
-        sheets.push_back(sheetStream(m_sheets[i], i == 0));
-
-    // The sheet list holds each sheet's stream offset; its size does not depend on them.
-    const std::size_t globalsSize = globals({}).size();
-    std::vector<std::uint32_t> offsets;
-    std::size_t at = globalsSize;
-    for (const std::string& sheet : sheets) {
-        offsets.push_back(static_cast<std::uint32_t>(at));
-        at += sheet.size();
-    }
-    std::string out = globals(offsets);
-    out.reserve(at);
-    for (const std::string& sheet : sheets)
-        out += sheet;
-    if (out.size() < kMinStreamSize)
-        out.resize(kMinStreamSize, '\0');
-    return out;
-}
-
-bool Biff8Workbook::writeFile(const std::string& path, std::string_view stream)
+bool Biff8Workbook::write(const std::filesystem::path& path) const
 {
     static std::once_flag once;
     std::call_once(once, [] { gsf_init(); });
 
-    GsfOutput* sink = gsf_output_memory_new();
+    // The sheet list holds each sheet's stream offset; its size does not depend on them.
+    std::vector<std::uint32_t> offsets;
+    std::size_t size = globals({}).size();
+    for (std::size_t i = 0; i < m_sheets.size(); ++i) {
+        offsets.push_back(static_cast<std::uint32_t>(size));
+        size += sheetHead(m_sheets[i]).size() + m_sheets[i].cells.size() + sheetTail(i == 0).size();
+    }
+
+    // Streamed into a temporary file beside the target, renamed into place once complete.
+    std::filesystem::path temp = path;
+    temp += ".tmp" + std::to_string(::getpid()) + "-xls";
+    GError* error = nullptr;
+    GsfOutput* sink = gsf_output_stdio_new(temp.c_str(), &error);
+    if (error)
+        g_error_free(error);
     if (!sink)
         return false;
     GsfOutfile* container = gsf_outfile_msole_new(sink);
+    g_object_unref(sink); // the container holds it now
     bool ok = container != nullptr;
     if (ok) {
         GsfOutput* workbook = gsf_outfile_new_child(container, "Workbook", FALSE);
         ok = workbook != nullptr;
-        // Written in pieces: the library takes a size per call.
-        for (std::size_t at = 0; ok && at < stream.size(); at += 1 << 20) {
-            const std::size_t n = std::min<std::size_t>(1 << 20, stream.size() - at);
-            ok = gsf_output_write(workbook, n, reinterpret_cast<const guint8*>(stream.data() + at));
+        auto put = [&](std::string_view bytes) {
+            // In pieces: the library takes a size per call.
+            for (std::size_t at = 0; ok && at < bytes.size(); at += 1 << 20) {
+                const std::size_t n = std::min<std::size_t>(1 << 20, bytes.size() - at);
+                ok = gsf_output_write(workbook, n,
+                                      reinterpret_cast<const guint8*>(bytes.data() + at));
+            }
+        };
+        put(globals(offsets));
+        for (std::size_t i = 0; i < m_sheets.size(); ++i) {
+            put(sheetHead(m_sheets[i]));
+            put(m_sheets[i].cells);
+            put(sheetTail(i == 0));
         }
+        if (size < kMinStreamSize)
+            put(std::string(kMinStreamSize - size, '\0'));
         if (workbook) {
             ok = gsf_output_close(workbook) && ok;
             g_object_unref(workbook);
@@ -358,16 +390,14 @@ bool Biff8Workbook::writeFile(const std::string& path, std::string_view stream)
         ok = gsf_output_close(reinterpret_cast<GsfOutput*>(container)) && ok;
         g_object_unref(container);
     }
-    std::string bytes;
+    std::error_code ec;
     if (ok) {
-        const guint8* data = gsf_output_memory_get_bytes(reinterpret_cast<GsfOutputMemory*>(sink));
-        const auto size = static_cast<std::size_t>(gsf_output_size(sink));
-        ok = data != nullptr && size > 0;
-        if (ok)
-            bytes.assign(reinterpret_cast<const char*>(data), size);
+        std::filesystem::rename(temp, path, ec);
+        ok = !ec;
     }
-    g_object_unref(sink); // closed with the container
-    return ok && writeFileAtomically(path, bytes);
+    if (!ok)
+        std::filesystem::remove(temp, ec);
+    return ok;
 }
 
 } // namespace qorvane

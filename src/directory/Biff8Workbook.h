@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace qorvane {
@@ -25,14 +25,11 @@ public:
     bool addRow(const std::vector<std::string>& cells);
 
     std::size_t sheetCount() const { return m_sheets.size(); }
-    std::size_t uniqueStrings() const { return m_strings.size(); }
+    std::size_t uniqueStrings() const { return m_offsets.size(); }
 
-    /// The whole stream.
-    std::string stream() const;
-
-    /// Writes `stream` as the "Workbook" stream of an OLE2 compound file at `path`, through a
-    /// temporary name renamed into place. Returns false on failure.
-    static bool writeFile(const std::string& path, std::string_view stream);
+    /// Writes the workbook as the "Workbook" stream of an OLE2 compound file at `path`,
+    /// through a temporary name renamed into place. Returns false on failure.
+    bool write(const std::filesystem::path& path) const;
 
 private:
     struct Sheet {
@@ -42,13 +39,20 @@ private:
         std::uint16_t columns = 0;
     };
 
-    std::uint32_t stringIndex(std::string_view text);
+    /// The index of `text` in the shared string table, added when new.
+    std::uint32_t stringIndex(std::u16string_view text);
+    std::u16string_view string(std::uint32_t index) const;
+    void growSlots();
     std::string globals(const std::vector<std::uint32_t>& sheetOffsets) const;
-    std::string sheetStream(const Sheet& sheet, bool first) const;
+    std::string sheetHead(const Sheet& sheet) const;
+    std::string sheetTail(bool first) const;
 
     std::vector<Sheet> m_sheets;
-    std::vector<std::u16string> m_strings;
-    std::unordered_map<std::string, std::uint32_t> m_stringIndex;
+    // The shared strings, each once: their characters one after another in one arena, and an
+    // open-addressing table of their indices (a node per string would weigh more than the text).
+    std::u16string m_arena;
+    std::vector<std::uint32_t> m_offsets; ///< where string i starts in the arena
+    std::vector<std::uint32_t> m_slots;   ///< string index + 1, or 0 for a free slot
     std::uint64_t m_cellCount = 0;
 };
 

@@ -50,7 +50,7 @@ bool writeXls(const std::filesystem::path& path, const WorkbookRows& rows, Progr
             return true;
         },
         [&book](const std::vector<std::string>& cells) { return book.addRow(cells); });
-    return ok && Biff8Workbook::writeFile(path.string(), book.stream());
+    return ok && book.write(path);
 }
 
 /// A cell text libxlsxwriter accepts: at most 32767 characters.
