@@ -5,6 +5,9 @@
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-input.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 #include <mutex>
 
@@ -18,7 +21,17 @@ constexpr std::string_view kSignature = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 void initGsf()
 {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        // A damaged file is reported by the reader's own error; libgsf's notes on what it found
+        // wrong would only clutter standard error.
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(
+                domain,
+                static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL |
+                                            G_LOG_LEVEL_MESSAGE),
+                [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    });
 }
 
 /// A child stream, released when it goes out of scope.
@@ -119,6 +132,35 @@ ImportError CompoundFile::readAll(const char* name, std::string& out) const
     if (size < 0)
         return ImportError::WrongFormat;
     return read(name, 0, static_cast<std::uint64_t>(size), out);
+}
+
+bool CompoundFile::writeSingleStream(const std::filesystem::path& path, const char* name,
+                                     std::string_view bytes)
+{
+    initGsf();
+    GError* error = nullptr;
+    GsfOutput* sink = gsf_output_stdio_new(path.c_str(), &error);
+    if (!sink) {
+        if (error)
+            g_error_free(error);
+        return false;
+    }
+    GsfOutfile* file = gsf_outfile_msole_new(sink);
+    bool ok = file != nullptr;
+    if (ok) {
+        GsfOutput* stream = gsf_outfile_new_child(file, name, FALSE);
+        ok = stream &&
+             gsf_output_write(stream, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
+        if (stream) {
+            ok = gsf_output_close(stream) && ok;
+            g_object_unref(stream);
+        }
+        ok = gsf_output_close(GSF_OUTPUT(file)) && ok;
+        g_object_unref(file);
+    }
+    ok = (gsf_output_is_closed(sink) || gsf_output_close(sink)) && ok;
+    g_object_unref(sink);
+    return ok;
 }
 
 } // namespace qorvane

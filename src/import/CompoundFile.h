@@ -37,6 +37,10 @@ public:
     /// Reads the whole stream.
     ImportError readAll(const char* name, std::string& out) const;
 
+    /// Writes a new compound file at `path` holding one stream. Returns false on failure.
+    static bool writeSingleStream(const std::filesystem::path& path, const char* name,
+                                  std::string_view bytes);
+
 private:
     _GsfInput* m_input = nullptr;
     _GsfInfile* m_infile = nullptr;

@@ -1,7 +1,9 @@
 #include "import/XlsReader.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <freexl.h>
+#include <unistd.h>
 
 #include "import/CellText.h"
 #include "import/CompoundFile.h"
@@ -29,13 +31,12 @@ std::uint32_t u32(std::string_view b, std::size_t at)
 
 /// Walks the workbook stream's records: BIFF5/8 only, no record longer than BIFF allows,
 /// no encryption, and the used ranges of all sheets within kMaxXlsCells together.
-ImportError checkWorkbook(const std::filesystem::path& path)
+ImportError checkWorkbook(const std::filesystem::path& path, std::string& bytes)
 {
     CompoundFile file;
     if (ImportError error = file.open(path); error != ImportError::None)
         return error;
     const char* stream = file.hasStream("Workbook") ? "Workbook" : "Book";
-    std::string bytes;
     if (ImportError error = file.readAll(stream, bytes); error != ImportError::None)
         return error;
     if (bytes.size() < 4 || u16(bytes, 0) != kBof)
@@ -88,6 +89,29 @@ ImportError errorOfFreexl(int code)
     }
 }
 
+/// A temporary file, removed when it goes out of scope.
+struct TempFile {
+    std::filesystem::path path;
+    ~TempFile()
+    {
+        if (!path.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+    }
+};
+
+bool makeTempFile(TempFile& file)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "qorvane-xls-XXXXXX").string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    file.path = pattern;
+    return true;
+}
+
 struct Workbook {
     const void* handle = nullptr;
     ~Workbook()
@@ -101,10 +125,17 @@ struct Workbook {
 
 ImportError readXls(const std::filesystem::path& path, TextSink& sink)
 {
-    if (ImportError error = checkWorkbook(path); error != ImportError::None)
+    std::string stream;
+    if (ImportError error = checkWorkbook(path, stream); error != ImportError::None)
         return error;
+    // freexl reads a clean compound file that holds only the checked workbook stream: its own
+    // reading of a damaged container (directory names, sector chains) is not safe.
+    TempFile clean;
+    if (!makeTempFile(clean) || !CompoundFile::writeSingleStream(clean.path, "Workbook", stream))
+        return ImportError::CannotRead;
+    stream = std::string();
     Workbook book;
-    if (ImportError error = errorOfFreexl(freexl_open(path.c_str(), &book.handle));
+    if (ImportError error = errorOfFreexl(freexl_open(clean.path.c_str(), &book.handle));
         error != ImportError::None)
         return error;
     unsigned password = 0;
