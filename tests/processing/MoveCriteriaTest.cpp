@@ -26,7 +26,7 @@ TEST(DigitCriterion, PositionsTable)
     const Case cases[] = {
         {digits({{11, "8"}}), "13800001118", true},
         {digits({{11, "8"}}), "13800001119", false},
-        {digits({{11, "8"}}), "1380000111", false}, // 10 bytes never meet a set 十一位
+        {digits({{11, "8"}}), "1380000111", false},  // 10 bytes never meet a set 十一位
         {digits({{11, "8"}}), "138000011189", true}, // no test of length
         {digits({{2, "3"}, {3, "9"}}), "13900000000", true},
         {digits({{2, "3"}, {3, "9"}}), "13800000000", false},
