@@ -321,6 +321,27 @@ TEST_F(TaskSlotTest, StopEndsWaitsAndFetchesAtOnce)
     EXPECT_EQ(fetching.status(), SlotStatus::Stopped);
 }
 
+TEST_F(TaskSlotTest, TenSlotsOfNinetyNineWorkersStopAndJoin)
+{
+    CrawlTiming timing = quick();
+    timing.workerStartWait = 0ms;
+    timing.fetchPause = 50ms;
+    timing.queueEmptyWait = timing.queueLockedWait = 200ms;
+    std::vector<std::unique_ptr<TaskSlot>> slots;
+    for (int n = 1; n <= 10; ++n) {
+        slots.push_back(std::make_unique<TaskSlot>(n, timing));
+        slots.back()->start(general("2", "99"), hosts); // never ends by itself
+    }
+    for (auto& slot : slots)
+        ASSERT_TRUE(eventually([&] { return slot->startedWorkers() == 99; }));
+    for (auto& slot : slots)
+        slot->stop();
+    for (auto& slot : slots) {
+        slot->completeStop();
+        EXPECT_EQ(slot->status(), SlotStatus::Stopped);
+    }
+}
+
 TEST_F(TaskSlotTest, LastSlotNeitherPausesBeforeAFetchNorWaitsLongOnAnEmptyQueue)
 {
     CrawlTiming timing = quick();
