@@ -23,7 +23,7 @@ std::uint64_t generationBytes(std::uint64_t listCount, std::uint64_t segmentCoun
     const std::uint64_t added = segmentCount * kNumbersPerSegment;
     // An empty list takes the new numbers over without a copy.
     const std::uint64_t grown = listCount == 0 ? 0 : listCount + added;
-    return (added + grown) * kBytesPerNumber;
+    return added * (kBytesPerNumber + kViewBytesPerRow) + grown * kBytesPerNumber;
 }
 
 std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo)

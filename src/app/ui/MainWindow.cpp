@@ -9,6 +9,7 @@
 
 #include "app/ui/BannerWidget.h"
 #include "app/ui/WebView.h"
+#include "generation/ui/GenerationPage.h"
 #include "import/ui/ImportPage.h"
 #include "numbers/IniFile.h"
 #include "processing/ui/ProcessingPage.h"
@@ -146,7 +147,9 @@ void MainWindow::buildPages()
     processing->setGeometry(680, 416, 736, 608);
     set(Page::Processing, processing);
 
-    set(Page::Generation, makePage(this, "生成手机号码", QRect(640, 496, 736, 608)));
+    auto* generation = new GenerationPage(m_context, this);
+    generation->setGeometry(640, 496, 736, 608);
+    set(Page::Generation, generation);
 
     QWidget* mass = makePage(this, "群发", QRect(128, 56, 736, 608));
     m_massView = new WebView(m_options.webEngine, mass);

@@ -1,0 +1,196 @@
+#include "generation/ui/GenerationPage.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/ui/QtPrompts.h"
+#include "generation/GenerationMemory.h"
+#include "generation/GenerationRun.h"
+#include "generation/Segment.h"
+#include "generation/ui/SegmentInputDialog.h"
+#include "generation/ui/SegmentPickerDialog.h"
+#include "numbers/NumberListModel.h"
+#include "processing/ExportSource.h"
+#include "processing/ui/ExportGroup.h"
+
+namespace qorvane {
+namespace {
+
+constexpr int kProgressIntervalMs = 50;
+constexpr int kLayoutBatch = 4096;
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
+{
+    auto* button = new QPushButton(text(caption), parent);
+    button->setObjectName(text(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+GenerationPage::GenerationPage(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(text("生成手机号码"));
+
+    auto* type = makeButton(this, "按钮31", "输入段号", QRect(24, 16, 80, 24));
+    connect(type, &QPushButton::clicked, this, &GenerationPage::typeSegment);
+    auto* pick = makeButton(this, "按钮32", "导入段号", QRect(136, 16, 80, 24));
+    connect(pick, &QPushButton::clicked, this, &GenerationPage::pickSegments);
+    auto* clear = makeButton(this, "按钮44", "清空", QRect(256, 16, 80, 24));
+    connect(clear, &QPushButton::clicked, this, &GenerationPage::clearList);
+
+    // The generated list keeps the order of generation: its sorted mode stays off.
+    m_model = new NumberListModel(this);
+    m_list = new QListView(this);
+    m_list->setObjectName(text("列表框4"));
+    m_list->setGeometry(6, 46, 720, 240);
+    m_list->setModel(m_model);
+    m_list->setUniformItemSizes(true);
+    // Tens of millions of rows are laid out a batch at a time between events, not in one go.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(kLayoutBatch);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    m_countLabel = new QLabel(this);
+    m_countLabel->setObjectName(text("标签14"));
+    m_countLabel->setGeometry(6, 286, 480, 16);
+    showCount();
+
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(text("进度条4"));
+    m_progressBar->setGeometry(6, 310, 720, 32);
+    m_progressBar->setValue(0);
+    m_progress = std::make_unique<QtProgress>(m_progressBar);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(kProgressIntervalMs);
+    connect(m_progressTimer, &QTimer::timeout, this, &GenerationPage::showProgress);
+
+    buildExportGroup();
+}
+
+GenerationPage::~GenerationPage()
+{
+    m_run.reset(); // stops and joins the worker while the page is whole
+}
+
+void GenerationPage::buildExportGroup()
+{
+    auto* group = new QGroupBox(text("导出号码"), this);
+    group->setObjectName(text("分组框2"));
+    group->setGeometry(6, 352, 720, 56);
+    ExportButtons buttons;
+    buttons.prefix = makeButton(group, "按钮33", "按号码段导出", QRect(24, 24, 80, 20));
+    buttons.repeat = makeButton(group, "按钮34", "按重复次数导出", QRect(128, 24, 96, 20));
+    buttons.region = makeButton(group, "按钮35", "按地区分类导出", QRect(248, 24, 96, 20));
+    buttons.type = makeButton(group, "按钮36", "按运营商导出", QRect(376, 24, 80, 20));
+    buttons.batches = makeButton(group, "按钮37", "分类导出号码", QRect(480, 24, 80, 20));
+    buttons.all = makeButton(group, "按钮38", "导出全部号码", QRect(584, 24, 80, 20));
+    m_exports = new ExportGroup(m_context, this, buttons, m_progressBar, [this] {
+        return ExportTarget{m_model, ExportSource::generatedList(),
+                            [this](const std::string& label) {
+                                m_countLabel->setText(QString::fromStdString(label));
+                            }};
+    });
+    m_exports->setBusyCheck([this] { return isGenerating(); });
+}
+
+bool GenerationPage::isBusy() const
+{
+    return isGenerating() || m_exports->isBusy();
+}
+
+void GenerationPage::typeSegment()
+{
+    if (isBusy())
+        return;
+    SegmentInputDialog dialog(m_context.prompts.messages, this);
+    dialog.exec();
+    if (dialog.segment().empty())
+        return;
+    generate({dialog.segment()});
+}
+
+void GenerationPage::pickSegments()
+{
+    if (isBusy())
+        return;
+    std::vector<std::string> picked;
+    {
+        SegmentPickerDialog picker(m_context, this);
+        picker.exec();
+        picked = picker.pickedSegments();
+    }
+    if (picked.empty())
+        return;
+    generate(std::move(picked));
+}
+
+void GenerationPage::clearList()
+{
+    if (isBusy())
+        return;
+    m_model->clear();
+    showCount();
+}
+
+void GenerationPage::generate(std::vector<std::string> segments)
+{
+    const std::string refusal =
+        generationMemoryRefusal(m_model->list().size(), segments.size(), availableMemory());
+    if (!refusal.empty()) {
+        m_context.prompts.messages.show(refusal, MessageIcon::Information);
+        return;
+    }
+    m_freeze.freeze(this);
+    m_run = std::make_unique<GenerationRun>(std::move(segments), [this] {
+        // On the worker: the page takes the numbers over on its own thread.
+        QMetaObject::invokeMethod(this, &GenerationPage::finishGeneration, Qt::QueuedConnection);
+    });
+    m_progress->setMaximum(static_cast<std::int64_t>(m_run->total()));
+    m_progress->setPosition(0);
+    m_progressTimer->start();
+}
+
+void GenerationPage::showProgress()
+{
+    if (m_run)
+        m_progress->setPosition(static_cast<std::int64_t>(m_run->generated()));
+}
+
+void GenerationPage::finishGeneration()
+{
+    if (!m_run)
+        return;
+    m_progressTimer->stop();
+    NumberList numbers = m_run->takeNumbers();
+    const bool outOfMemory = m_run->ranOutOfMemory();
+    m_run.reset();
+    if (outOfMemory) {
+        m_context.prompts.messages.show(kOutOfMemoryText, MessageIcon::Information);
+    } else {
+        m_model->addAll(std::move(numbers));
+    }
+    m_progress->setPosition(0);
+    showCount();
+    m_freeze.thaw();
+    emit generationFinished();
+}
+
+void GenerationPage::showCount()
+{
+    m_countLabel->setText(QString::fromStdString(generatedCountText(m_model->list().size())));
+}
+
+} // namespace qorvane

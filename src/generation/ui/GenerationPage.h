@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "app/AppContext.h"
+#include "processing/ui/ButtonFreeze.h"
+
+class QLabel;
+class QListView;
+class QProgressBar;
+class QTimer;
+
+namespace qorvane {
+
+class ExportGroup;
+class GenerationRun;
+class NumberListModel;
+class QtProgress;
+
+/// The page "生成手机号码": segments typed by hand (`输入段号`) or picked from the
+/// classification table (`导入段号`) become their 10,000 numbers each, appended to the list
+/// `列表框4`, which the group "导出号码" exports. The numbers are made on a worker thread while
+/// the page's buttons wait, so the window keeps drawing and reacting.
+class GenerationPage : public QWidget {
+    Q_OBJECT
+public:
+    GenerationPage(AppContext& context, QWidget* parent);
+    ~GenerationPage() override;
+
+    NumberListModel* model() const { return m_model; }
+    bool isGenerating() const { return m_run != nullptr; }
+
+signals:
+    /// A generation has ended and its numbers are in the list (or it was refused nothing).
+    void generationFinished();
+
+private:
+    void buildExportGroup();
+    void typeSegment();
+    void pickSegments();
+    void clearList();
+    /// Expands `segments` onto the list unless they would not fit into memory.
+    void generate(std::vector<std::string> segments);
+    void finishGeneration();
+    void showProgress();
+    void showCount();
+    bool isBusy() const;
+
+    AppContext& m_context;
+    NumberListModel* m_model = nullptr;
+    QListView* m_list = nullptr;
+    QLabel* m_countLabel = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    std::unique_ptr<QtProgress> m_progress;
+    QTimer* m_progressTimer = nullptr;
+    ExportGroup* m_exports = nullptr;
+    ButtonFreeze m_freeze;
+    // Last: a running generation is stopped and joined before anything it reports to goes.
+    std::unique_ptr<GenerationRun> m_run;
+};
+
+} // namespace qorvane
