@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times `qorvane generate` on 1,000 segments (10 million numbers) against GNU seq printing the
 # same 10 million integers, both to /dev/null: best time of five and peak memory of each, the
-# ratio, and whether both print the same lines. Then the NumberList side from generation_bench.
+# ratio, and whether both print the same lines. Then the NumberList side (generation_bench) and
+# the page itself, headless (generation_page_bench).
 #
 #   bench/generate_vs_seq.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
@@ -12,7 +13,8 @@ runs=5
 
 qorvane="$build/qorvane"
 bench="$build/bench/generation_bench"
-for tool in "$qorvane" "$bench" /usr/bin/time; do
+pageBench="$build/bench/generation_page_bench"
+for tool in "$qorvane" "$bench" "$pageBench" /usr/bin/time; do
   [[ -x "$tool" ]] || { echo "missing $tool (build the project; /usr/bin/time is Debian's 'time')" >&2; exit 2; }
 done
 
@@ -57,3 +59,6 @@ awk -v s="$seqTime" -v q="$oursTime" -v same="$same" 'BEGIN {
 echo
 echo "NumberList (the page's road):"
 "$bench" --benchmark_min_time=0.5 2>&1 | grep -v '^\*\*\*WARNING'
+
+echo
+QT_QPA_PLATFORM=offscreen "$pageBench" 1000 2>&1 | grep -v XDG_RUNTIME_DIR

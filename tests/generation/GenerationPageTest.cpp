@@ -191,6 +191,30 @@ TEST_F(GenerationPageTest, TypedSegmentGivesItsTenThousandNumbers)
     EXPECT_EQ(countLabel(), QStringLiteral("当前原始号码框内有0个手机号码"));
 }
 
+TEST_F(GenerationPageTest, PickTooLargeForTheMemoryIsRefusedUpFront)
+{
+    // 10,000 numbers ask for 200,000 bytes with their rows in the view; three quarters of the
+    // available memory may be used.
+    std::uint64_t available = 300'000;
+    page.setMemoryProbe([&] { return std::optional<std::uint64_t>(available); });
+    typeSegments({QStringLiteral("1390000")});
+    waitForGeneration();
+    EXPECT_EQ(generated().size(), 10000u);
+
+    // Appending to the list also needs its grown copy for a while: now 360,000 bytes.
+    available = 400'000;
+    typeSegments({QStringLiteral("1390001")});
+    EXPECT_FALSE(page.isGenerating());
+    ASSERT_EQ(fakes.messages.shown.size(), 1u);
+    EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(fakes.messages.shown[0].text,
+              "号码段太多，无法生成：1个号码段共10000个号码，约需1MB内存，本机现在只有1MB可用。"
+              "请少选一些号码段，或先导出并清空列表。");
+    EXPECT_EQ(generated().size(), 10000u);
+    EXPECT_EQ(countLabel(), QStringLiteral("当前原始号码框内有10000个手机号码"));
+    EXPECT_TRUE(child(&page, "按钮31")->isEnabled());
+}
+
 TEST_F(GenerationPageTest, CancelledInputGeneratesNothing)
 {
     EXPECT_TRUE(typeSegments({})); // 取消 at once

@@ -148,7 +148,8 @@ void GenerationPage::clearList()
 void GenerationPage::generate(std::vector<std::string> segments)
 {
     const std::string refusal =
-        generationMemoryRefusal(m_model->list().size(), segments.size(), availableMemory());
+        generationMemoryRefusal(m_model->list().size(), segments.size(),
+                                m_memoryProbe ? m_memoryProbe() : availableMemory());
     if (!refusal.empty()) {
         m_context.prompts.messages.show(refusal, MessageIcon::Information);
         return;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,13 @@ public:
     NumberListModel* model() const { return m_model; }
     bool isGenerating() const { return m_run != nullptr; }
 
+    /// Replaces the reading of the machine's available memory (availableMemory()), so that a
+    /// refusal can be shown without filling a machine.
+    void setMemoryProbe(std::function<std::optional<std::uint64_t>()> probe)
+    {
+        m_memoryProbe = std::move(probe);
+    }
+
 signals:
     /// A generation has ended and its numbers are in the list (or it was refused nothing).
     void generationFinished();
@@ -59,6 +69,7 @@ private:
     QTimer* m_progressTimer = nullptr;
     ExportGroup* m_exports = nullptr;
     ButtonFreeze m_freeze;
+    std::function<std::optional<std::uint64_t>()> m_memoryProbe;
     // Last: a running generation is stopped and joined before anything it reports to goes.
     std::unique_ptr<GenerationRun> m_run;
 };
