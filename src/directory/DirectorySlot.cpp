@@ -89,8 +89,8 @@ std::uint64_t DirectorySlot::stop()
 
 void DirectorySlot::completeStop(std::uint64_t ticket)
 {
-    if (ticket != m_runCount)
-        return; // a later start replaced the stopped run
+    if (!m_pendingStop || *m_pendingStop != ticket)
+        return; // completed already, or a later start replaced the stopped run
     joinRun();
     m_pendingStop.reset();
     m_tasks.setCell(row(), DirectoryTask::Status, kStatusStopped);

@@ -47,7 +47,8 @@ public:
     /// Stop: the run's threads end at once; the owner calls completeStop(ticket) after the
     /// grace period. Returns the ticket.
     std::uint64_t stop();
-    /// Joins the stopped run and writes "停止", unless a later start replaced that run.
+    /// Joins the stopped run and writes "停止", unless a later start replaced that run or the
+    /// stop was completed already.
     void completeStop(std::uint64_t ticket);
     /// Stop and complete at once (before an export of a running task).
     void stopNow();

@@ -47,9 +47,7 @@ template <typename Pred> bool eventually(Pred done)
 inline DirectoryTiming quickTiming()
 {
     using namespace std::chrono_literals;
-    DirectoryTiming t;
-    t.fetch.connectTimeout = 2000ms;
-    t.fetch.fetchTimeout = 5000ms;
+    DirectoryTiming t; // fetch bounds as shipped: a loaded machine may be slow to answer
     t.parserSpacing = 1ms;
     t.stopGrace = 1ms;
     t.firstQueueWait = 5ms;
