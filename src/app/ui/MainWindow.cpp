@@ -9,6 +9,7 @@
 
 #include "app/ui/BannerWidget.h"
 #include "app/ui/WebView.h"
+#include "directory/ui/DirectoryPage.h"
 #include "generation/ui/GenerationPage.h"
 #include "import/ui/ImportPage.h"
 #include "numbers/IniFile.h"
@@ -141,7 +142,10 @@ void MainWindow::buildPages()
     webSearch->setGeometry(128, 56, 736, 608);
     addExitHook([webSearch] { webSearch->haltAll(); });
     set(Page::WebSearch, webSearch);
-    set(Page::Directory, makePage(this, "企业名", QRect(128, 56, 736, 624)));
+    auto* directory = new DirectoryPage(m_context, this);
+    directory->setGeometry(128, 56, 736, 624);
+    addExitHook([directory] { directory->haltAll(); });
+    set(Page::Directory, directory);
 
     auto* processing = new ProcessingPage(m_context, this);
     processing->setGeometry(680, 416, 736, 608);
