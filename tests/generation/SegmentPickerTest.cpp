@@ -126,6 +126,17 @@ TEST_F(SegmentPicker, RadiosNarrowTheListingOfTheChosenRegion)
     EXPECT_EQ(listed(picker.get()), (Texts{"1390005"}));
 }
 
+TEST_F(SegmentPicker, KeepsItsConnectionWhileOpen)
+{
+    writeDatabase();
+    auto picker = open();
+    // The file goes away after the window opened: its connection still lists.
+    std::filesystem::remove(dir.file("data.mdb"));
+    chooseRegion(picker.get(), "北京");
+    EXPECT_EQ(listed(picker.get()), (Texts{"1390005"}));
+    EXPECT_TRUE(fakes.messages.shown.empty());
+}
+
 TEST_F(SegmentPicker, CustomRangeKeepsSegmentsBetweenTheBoxesBothIncluded)
 {
     writeDatabase();
