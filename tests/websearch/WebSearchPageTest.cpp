@@ -179,12 +179,6 @@ TEST_F(WebSearchPageTest, StopShowsStoppingThenStoppedAndRestartKeepsTheRows)
     select(1);
     click(page.get(), "按钮40");
     ASSERT_TRUE(eventually([&] { return page->resultModel(2).rowCount() >= 2; }));
-    // Modify and delete are refused while the task runs.
-    click(page.get(), "按钮30");
-    EXPECT_EQ(fakes.messages.shown.back().text, "任务必须停止才能修改！！！");
-    click(page.get(), "按钮42");
-    EXPECT_EQ(fakes.messages.shown.back().text, "全部任务必须停止才能删除！！！");
-
     click(page.get(), "按钮41");
     EXPECT_EQ(status(1), "停止中");
     EXPECT_FALSE(enabled("按钮40"));
@@ -203,6 +197,22 @@ TEST_F(WebSearchPageTest, StopShowsStoppingThenStoppedAndRestartKeepsTheRows)
     EXPECT_EQ(page->resultModel(2).index(rows, 0).data().toString(), QString::number(rows + 1));
     click(page.get(), "按钮41");
     ASSERT_TRUE(eventually([&] { return status(1) == "停止"; }));
+}
+
+TEST_F(WebSearchPageTest, ModifyAndDeleteAreRefusedWhileATaskRunsOrStops)
+{
+    page->show();
+    select(1);
+    for (const char* active : {"搜索中", "停止中"}) {
+        page->taskModel().setStatus(1, active);
+        click(page.get(), "按钮30");
+        EXPECT_EQ(fakes.messages.shown.back().text, "任务必须停止才能修改！！！");
+        select(0); // delete looks at every row, not only the selected one
+        click(page.get(), "按钮42");
+        EXPECT_EQ(fakes.messages.shown.back().text, "全部任务必须停止才能删除！！！");
+        select(1);
+    }
+    EXPECT_EQ(page->taskModel().size(), 2);
 }
 
 TEST_F(WebSearchPageTest, DeleteAsksThenRemovesTheRowAndItsSlotResults)
