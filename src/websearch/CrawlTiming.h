@@ -25,7 +25,6 @@ struct CrawlTiming {
     Duration lastSlotLockedWait{200}; ///< the same in slot 10
     Duration fetchPause{200};         ///< after taking an address (none in slot 10)
     Duration stopDelay{10000};        ///< from "停止中" to "停止"
-    Duration exitWait{200};           ///< at program exit
     /// A site-crawl page that took longer than this to arrive gives no links.
     Duration siteLinkDeadline{90000};
 
