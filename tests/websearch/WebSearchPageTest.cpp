@@ -175,6 +175,10 @@ TEST_F(WebSearchPageTest, CustomTaskRunsToCompletionAndShowsItsRows)
 
 TEST_F(WebSearchPageTest, StopShowsStoppingThenStoppedAndRestartKeepsTheRows)
 {
+    // Walks long enough that the task is still searching whenever the test acts on it.
+    CrawlTiming endless = quick();
+    endless.resultPages = 1000000;
+    page = std::make_unique<WebSearchPage>(context, nullptr, endless);
     page->show();
     select(1);
     click(page.get(), "按钮40");
