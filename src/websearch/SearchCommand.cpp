@@ -142,7 +142,7 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
         if (slot.status() == SlotStatus::Finished || slot.drained())
             break;
         int state = slot.runState();
-        if (noWorkers && (state == TaskSlot::kWalksDone || state == TaskSlot::kCrawlDone))
+        if (noWorkers && TaskSlot::producersDone(state))
             break;
         std::unique_lock lock(mutex);
         changed.wait_for(lock, kPrintInterval);

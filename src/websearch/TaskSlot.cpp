@@ -50,7 +50,6 @@ const char* statusText(SlotStatus status)
         return "搜索中";
     case SlotStatus::Stopping:
         return "停止中";
-    case SlotStatus::WalksDone:
     case SlotStatus::Finished:
         return "完成";
     }
@@ -152,9 +151,8 @@ bool TaskSlot::drained() const
 {
     std::lock_guard lock(m_extractionLock);
     int state = m_runState.load();
-    bool producersDone =
-        state == kWalksDone || state == kCrawlDone || m_status.load() == SlotStatus::Finished;
-    return producersDone && m_queue.empty() && m_busy == 0;
+    bool nothingMore = producersDone(state) || m_status.load() == SlotStatus::Finished;
+    return nothingMore && m_queue.empty() && m_busy == 0;
 }
 
 std::size_t TaskSlot::startedWorkers() const
@@ -292,46 +290,35 @@ void TaskSlot::extractionWorker(Run& run)
         int state = m_runState.load();
         if (state == kStopped || stop.stop_requested())
             return;
-        if (state != kCrawlDone && m_queue.empty()) {
-            // The walks are done and nothing is left to take: show "完成" now rather than
-            // never.
-            if (state == kWalksDone && changeStatus(SlotStatus::Searching, SlotStatus::WalksDone))
-                notify();
+        if (!producersDone(state) && m_queue.empty()) {
             waitFor(stop, m_timing.queueEmptyWait);
             continue;
         }
 
         std::string url;
-        bool changed = false;
         {
             std::unique_lock lock(m_extractionLock);
             state = m_runState.load();
             if (state == kStopped || stop.stop_requested())
                 return;
-            if (state == kWalksDone)
-                changed = changeStatus(SlotStatus::Searching, SlotStatus::WalksDone);
             std::optional<std::string> first = m_queue.takeFirst();
             if (!first) {
-                // A custom task ends once its crawl is done, its queue drained and no worker
-                // is still fetching, so that every queued address is searched.
-                if (state == kCrawlDone && m_busy == 0) {
+                // A task ends once its walks or crawl are done, its queue drained and no worker
+                // is still fetching: every queued address is searched, and no row comes after
+                // the status says "完成".
+                if (producersDone(state) && m_busy == 0) {
                     finishLocked(run);
                     lock.unlock();
                     notify();
                     return;
                 }
                 lock.unlock();
-                if (changed)
-                    notify();
                 waitFor(stop, lastSlot ? m_timing.lastSlotLockedWait : m_timing.queueLockedWait);
                 continue;
             }
             url = std::move(*first);
             ++m_busy;
         }
-        if (changed)
-            notify();
-
         if (!lastSlot)
             waitFor(stop, m_timing.fetchPause);
         std::string page = fetcher.fetch(url, stop);
@@ -345,7 +332,7 @@ void TaskSlot::extractionWorker(Run& run)
                     m_results.append(number, url);
             }
             --m_busy;
-            if (m_runState.load() == kCrawlDone && m_busy == 0 && m_queue.empty()) {
+            if (producersDone(m_runState.load()) && m_busy == 0 && m_queue.empty()) {
                 finishLocked(run);
                 finished = true;
             }

@@ -21,7 +21,6 @@ enum class SlotStatus {
     Stopped,   ///< "停止"
     Searching, ///< "搜索中"
     Stopping,  ///< "停止中": stopped by hand, the page's timer shows "停止" later
-    WalksDone, ///< "完成": the four engine walks are done, the workers still empty the queue
     Finished,  ///< "完成": the run has ended by itself
 };
 
@@ -46,6 +45,8 @@ public:
     static constexpr int kRunning = 1;
     static constexpr int kWalksDone = 5;  ///< 1 + the four finished engine walks
     static constexpr int kCrawlDone = 10; ///< the site crawl has visited every site
+    /// The walks or the crawl have ended: nothing more will be queued.
+    static bool producersDone(int state) { return state == kWalksDone || state == kCrawlDone; }
     static constexpr int kMaxWorkers = 99;
 
     /// `number` is 1 to 10: slot 10 waits less when its queue is empty and does not pause

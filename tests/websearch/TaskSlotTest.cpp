@@ -180,11 +180,9 @@ TEST_F(TaskSlotTest, GeneralTaskWalksTheFourEnginesAndSearchesTheLinkedPages)
     StatusLog log; // outlives the slot, whose threads may still report
     TaskSlot slot(1, quick());
     log.listen(slot);
-    slot.start(general("2"), hosts);
-    // "完成" shows when a worker next looks at the queue after the four walks are done.
-    ASSERT_TRUE(
-        eventually([&] { return slot.drained() && slot.status() == SlotStatus::WalksDone; }));
-    EXPECT_EQ(slot.runState(), TaskSlot::kWalksDone);
+    // "完成" once the four walks are done, the queue is drained and no worker is mid-fetch.
+    runToFinish(slot, general("2"));
+    ASSERT_TRUE(eventually([&] { return log.get().back() == SlotStatus::Finished; }));
     EXPECT_STREQ(statusText(slot.status()), "完成");
 
     EXPECT_EQ(found(slot), (Found{{"13800000001", site.url("/a.html")},
@@ -204,11 +202,7 @@ TEST_F(TaskSlotTest, GeneralTaskWalksTheFourEnginesAndSearchesTheLinkedPages)
         EXPECT_TRUE(requested(engines, target)) << target;
     EXPECT_EQ(engines.requestCount(), 8u); // two result pages of one keyword at four engines
 
-    slot.stop();
-    EXPECT_EQ(slot.status(), SlotStatus::Stopping);
-    slot.completeStop();
-    EXPECT_EQ(log.get(), (std::vector<SlotStatus>{SlotStatus::Searching, SlotStatus::WalksDone,
-                                                  SlotStatus::Stopping, SlotStatus::Stopped}));
+    EXPECT_EQ(log.get(), (std::vector<SlotStatus>{SlotStatus::Searching, SlotStatus::Finished}));
 }
 
 TEST_F(TaskSlotTest, DepthThreeFollowsTheLinksOfTheLinkedPages)
