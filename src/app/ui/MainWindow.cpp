@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/ui/BannerWidget.h"
+#include "app/ui/Controls.h"
 #include "app/ui/WebView.h"
 #include "directory/ui/DirectoryPage.h"
 #include "generation/ui/GenerationPage.h"
@@ -19,20 +20,14 @@
 namespace qorvane {
 namespace {
 
+using controls::makeButton;
+
 constexpr int kTrimIntervalMs = 60000;
 constexpr int kSideBarIntervalMs = 60000;
 constexpr int kExitGraceMs = 200;
 
 /// Section of sys.ini holding the addresses of the operator's pages; empty keys show our own.
 constexpr const char* kPortalSection = "网页地址";
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(geometry);
-    return button;
-}
 
 QWidget* makePage(QWidget* parent, const char* name, QRect geometry)
 {

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "app/ui/Controls.h"
 #include "directory/DirectorySearch.h"
 #include "directory/ui/DirectoryRecordModel.h"
 #include "directory/ui/DirectoryTaskDialog.h"
@@ -18,20 +19,10 @@
 namespace qorvane {
 namespace {
 
+using controls::makeButton;
+using controls::text;
+
 constexpr int kTickMs = 100;
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* button = new QPushButton(text(caption), parent);
-    button->setObjectName(text(name));
-    button->setGeometry(geometry);
-    return button;
-}
 
 QTableView* makeReportView(QWidget* parent, const QString& name, QRect geometry)
 {

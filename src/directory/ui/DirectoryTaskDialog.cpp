@@ -8,15 +8,14 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "app/ui/Controls.h"
+
 namespace qorvane {
 namespace {
 
-constexpr int kPollMs = 30;
+using controls::text;
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+constexpr int kPollMs = 30;
 
 template <typename W> W* place(W* widget, const char* name, QRect geometry)
 {

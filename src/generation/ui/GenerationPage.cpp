@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/ui/Controls.h"
 #include "app/ui/QtPrompts.h"
 #include "generation/GenerationMemory.h"
 #include "generation/GenerationRun.h"
@@ -20,21 +21,11 @@
 namespace qorvane {
 namespace {
 
+using controls::makeButton;
+using controls::text;
+
 constexpr int kProgressIntervalMs = 50;
 constexpr int kLayoutBatch = 4096;
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* button = new QPushButton(text(caption), parent);
-    button->setObjectName(text(name));
-    button->setGeometry(geometry);
-    return button;
-}
 
 } // namespace
 

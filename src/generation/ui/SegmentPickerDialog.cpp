@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
+#include "app/ui/Controls.h"
 #include "app/ui/QtPrompts.h"
 #include "db/DataMdb.h"
 #include "db/SegmentQueries.h"
@@ -23,12 +24,9 @@
 namespace qorvane {
 namespace {
 
-constexpr const char* kNothingSelectedText = "请选择要插入的号码段！";
+using controls::text;
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+constexpr const char* kNothingSelectedText = "请选择要插入的号码段！";
 
 template <typename W> W* place(W* widget, const char* name, QRect geometry)
 {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/ui/Controls.h"
 #include "numbers/ListOperations.h"
 #include "numbers/NumberListModel.h"
 #include "numbers/NumberPattern.h"
@@ -16,15 +17,9 @@
 namespace qorvane {
 namespace {
 
-constexpr int kProgressIntervalMs = 100;
+using controls::makeButton;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    button->setGeometry(geometry);
-    return button;
-}
+constexpr int kProgressIntervalMs = 100;
 
 std::string countLabel(std::size_t count)
 {

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "app/ui/Controls.h"
 #include "numbers/ui/SettingsDialog.h"
 #include "processing/ui/ExtractionSourceDialog.h"
 #include "processing/ui/MoveColumns.h"
@@ -16,36 +17,12 @@
 namespace qorvane {
 namespace {
 
+using controls::makeButton;
+using controls::makeGroup;
+using controls::makeLabel;
+using controls::text;
+
 constexpr int kProgressIntervalMs = 50;
-
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* label = new QLabel(text(caption), parent);
-    label->setObjectName(text(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* button = new QPushButton(text(caption), parent);
-    button->setObjectName(text(name));
-    button->setGeometry(geometry);
-    return button;
-}
-
-QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* group = new QGroupBox(text(caption), parent);
-    group->setObjectName(text(name));
-    group->setGeometry(geometry);
-    return group;
-}
 
 } // namespace
 

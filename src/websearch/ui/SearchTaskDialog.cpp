@@ -11,16 +11,14 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
+#include "app/ui/Controls.h"
 #include "db/DataMdb.h"
 #include "websearch/SearchTaskTable.h"
 
 namespace qorvane {
 namespace {
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+using controls::text;
 
 template <typename T> T* named(T* widget, const char* name, QRect geometry)
 {

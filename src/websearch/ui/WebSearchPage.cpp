@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "app/ui/Controls.h"
 #include "app/ui/QtPrompts.h"
 #include "db/DataMdb.h"
 #include "websearch/EngineHosts.h"
@@ -20,18 +21,8 @@
 namespace qorvane {
 namespace {
 
-QString text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* button = new QPushButton(text(caption), parent);
-    button->setObjectName(text(name));
-    button->setGeometry(geometry);
-    return button;
-}
+using controls::makeButton;
+using controls::text;
 
 /// A report-style list: whole rows selected, no grid, fixed column widths.
 QTableView* makeListView(QWidget* parent, const QString& name, QRect geometry)
