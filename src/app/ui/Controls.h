@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +26,24 @@ Control* make(QWidget* parent, const char* name, const char* caption, QRect geom
     return control;
 }
 
+/// Makes a label's font smaller, down to `minPixelSize`, until its caption fits its design box:
+/// the design sizes were made for a font with tighter lines than the CJK fonts at hand.
+inline void shrinkToFit(QLabel* label, int minPixelSize = 9)
+{
+    QFont font = label->font();
+    int size = QFontInfo(font).pixelSize();
+    const int flags =
+        (label->wordWrap() ? Qt::TextWordWrap : 0) | static_cast<int>(label->alignment());
+    while (size > minPixelSize) {
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, label->width(), 100000),
+                                                             flags, label->text());
+        if (needed.width() <= label->width() && needed.height() <= label->height())
+            break;
+        font.setPixelSize(--size);
+    }
+    label->setFont(font);
+}
+
 inline QPushButton* makeButton(QWidget* parent, const char* name, const char* caption,
                                QRect geometry)
 {
@@ -32,7 +52,9 @@ inline QPushButton* makeButton(QWidget* parent, const char* name, const char* ca
 
 inline QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, QRect geometry)
 {
-    return make<QLabel>(parent, name, caption, geometry);
+    auto* label = make<QLabel>(parent, name, caption, geometry);
+    shrinkToFit(label);
+    return label;
 }
 
 inline QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption, QRect geometry)

@@ -32,6 +32,7 @@ QLabel* label(QWidget* parent, const char* name, const char* caption, QRect geom
     auto* l = named(new QLabel(text(caption), parent), name, geometry);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    controls::shrinkToFit(l);
     return l;
 }
 
