@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "numbers/FlatHashShape.h"
 #include "numbers/LargeArray.h"
 
 namespace qorvane {
@@ -11,9 +12,8 @@ namespace qorvane {
 class FlatHashCounter {
 public:
     explicit FlatHashCounter(std::size_t maxKeys)
-        : m_bits(bitsFor(maxKeys))
-        , m_mask((std::size_t(1) << m_bits) - 1)
-        , m_entries(m_mask + 1)
+        : m_shape(maxKeys)
+        , m_entries(m_shape.slots())
     {
     }
 
@@ -38,22 +38,11 @@ public:
         Entry& e = find(key);
         return e.key == kEmpty ? 0 : e.count;
     }
-    void prefetch(std::uint64_t key) const { __builtin_prefetch(&m_entries[slot(key)], 1); }
+    void prefetch(std::uint64_t key) const { __builtin_prefetch(&m_entries[m_shape.slot(key)], 1); }
 
 private:
     // Entries hold key + 1, so that the zero-filled table starts empty.
     static constexpr std::uint64_t kEmpty = 0;
-    static int bitsFor(std::size_t maxKeys)
-    {
-        int bits = 4;
-        while ((std::size_t(1) << bits) < maxKeys + maxKeys / 2)
-            ++bits;
-        return bits;
-    }
-    std::size_t slot(std::uint64_t key) const
-    {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - m_bits));
-    }
     struct Entry {
         std::uint64_t key;
         std::uint64_t count;
@@ -61,14 +50,13 @@ private:
     /// The entry of `key`, or the empty entry where it would go.
     Entry& find(std::uint64_t key)
     {
-        std::size_t i = slot(key);
+        std::size_t i = m_shape.slot(key);
         while (m_entries[i].key != key + 1 && m_entries[i].key != kEmpty)
-            i = (i + 1) & m_mask;
+            i = m_shape.next(i);
         return m_entries[i];
     }
 
-    int m_bits;
-    std::size_t m_mask;
+    FlatHashShape m_shape;
     LargeArray<Entry> m_entries;
 };
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "numbers/FlatHashShape.h"
 #include "numbers/LargeArray.h"
 
 namespace qorvane {
@@ -12,9 +13,8 @@ namespace qorvane {
 class FlatHashSet {
 public:
     explicit FlatHashSet(std::size_t maxKeys)
-        : m_bits(bitsFor(maxKeys))
-        , m_mask((std::size_t(1) << m_bits) - 1)
-        , m_keys(m_mask + 1)
+        : m_shape(maxKeys)
+        , m_keys(m_shape.slots())
     {
     }
 
@@ -22,7 +22,7 @@ public:
     bool insert(std::uint64_t key)
     {
         const std::uint64_t stored = key + 1;
-        std::size_t i = slot(key);
+        std::size_t i = m_shape.slot(key);
         while (true) {
             std::uint64_t here = m_keys[i];
             if (here == stored)
@@ -31,12 +31,12 @@ public:
                 m_keys[i] = stored;
                 return true;
             }
-            i = (i + 1) & m_mask;
+            i = m_shape.next(i);
         }
     }
     bool contains(std::uint64_t key) const
     {
-        for (std::size_t i = slot(key);; i = (i + 1) & m_mask) {
+        for (std::size_t i = m_shape.slot(key);; i = m_shape.next(i)) {
             if (m_keys[i] == key + 1)
                 return true;
             if (m_keys[i] == kEmpty)
@@ -44,26 +44,13 @@ public:
         }
     }
     /// Starts loading the key's slot, so that a later insert does not wait for memory.
-    void prefetch(std::uint64_t key) const { __builtin_prefetch(&m_keys[slot(key)], 1); }
+    void prefetch(std::uint64_t key) const { __builtin_prefetch(&m_keys[m_shape.slot(key)], 1); }
 
 private:
     // Slots hold key + 1, so that the zero-filled table starts empty.
     static constexpr std::uint64_t kEmpty = 0;
-    static int bitsFor(std::size_t maxKeys)
-    {
-        // At most two thirds full, however many of the keys are distinct.
-        int bits = 4;
-        while ((std::size_t(1) << bits) < maxKeys + maxKeys / 2)
-            ++bits;
-        return bits;
-    }
-    std::size_t slot(std::uint64_t key) const
-    {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - m_bits));
-    }
 
-    int m_bits;
-    std::size_t m_mask;
+    FlatHashShape m_shape;
     LargeArray<std::uint64_t> m_keys;
 };
 
