@@ -24,25 +24,10 @@ corpus="$work/corpus.txt"
 "$generator" "$corpus" "$megabytes"
 cat "$corpus" >/dev/null # into the page cache, so neither side pays for the disk
 
-# measure NAME COMMAND...: runs it $runs times (output to $work/NAME.out), keeps the best
-# time and the highest peak resident memory.
-measure() {
-  local name="$1"
-  shift
-  local best="" peak=0
-  for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@" >"$work/$name.out"
-    read -r seconds kilobytes <"$work/$name.time"
-    if [[ -z "$best" ]] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best="$seconds"
-    fi
-    ((kilobytes > peak)) && peak="$kilobytes"
-  done
-  echo "$best $peak"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 
-read -r grepTime grepPeak < <(measure grep env LC_ALL=C grep -oaE '1[358][0-9]{9}' "$corpus")
-read -r oursTime oursPeak < <(measure qorvane "$qorvane" extract "$corpus")
+read -r grepTime grepPeak < <(measure_kept grep env LC_ALL=C grep -oaE '1[358][0-9]{9}' "$corpus")
+read -r oursTime oursPeak < <(measure_kept qorvane "$qorvane" extract "$corpus")
 
 matches="$(wc -l <"$work/grep.out")"
 same="yes"

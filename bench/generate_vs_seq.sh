@@ -24,22 +24,7 @@ trap 'rm -rf "$work"' EXIT
 # Segments 1390000 … 1390999: their numbers are exactly 13900000000 … 13909999999.
 mapfile -t segments < <(seq 1390000 1390999)
 
-# measure NAME COMMAND...: runs it $runs times with its output to /dev/null, keeps the best
-# time and the highest peak resident memory.
-measure() {
-  local name="$1"
-  shift
-  local best="" peak=0
-  for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@" >/dev/null
-    read -r seconds kilobytes <"$work/$name.time"
-    if [[ -z "$best" ]] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best="$seconds"
-    fi
-    ((kilobytes > peak)) && peak="$kilobytes"
-  done
-  echo "$best $peak"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 
 read -r seqTime seqPeak < <(measure seq seq 13900000000 13909999999)
 read -r oursTime oursPeak < <(measure qorvane "$qorvane" generate "${segments[@]}")

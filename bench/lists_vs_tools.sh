@@ -27,21 +27,7 @@ trap 'rm -rf "$work"' EXIT
 numbers="$work/numbers.txt"
 "$data" "$count" 30 >"$numbers"
 
-# measure NAME COMMAND...: best time of $runs runs (seconds) and highest peak resident memory (KB).
-measure() {
-  local name="$1"
-  shift
-  local best="" peak=0
-  for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@" >/dev/null
-    read -r seconds kilobytes <"$work/$name.time"
-    if [[ -z "$best" ]] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best="$seconds"
-    fi
-    ((kilobytes > peak)) && peak="$kilobytes"
-  done
-  echo "$best $peak"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/measure.sh"
 
 # The same results: dedupe as gawk, sort as sort, shuffle a permutation of the input.
 check() {

@@ -1,0 +1,32 @@
+# Sourced by the comparison scripts. Needs $runs and $work.
+
+# run_timed OUTPUT NAME COMMAND...: runs it $runs times with its output to OUTPUT; prints the
+# best time (seconds) and the highest peak resident memory (KB).
+run_timed() {
+  local output="$1" name="$2"
+  shift 2
+  local best="" peak=0 seconds kilobytes
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@" >"$output"
+    read -r seconds kilobytes <"$work/$name.time"
+    if [[ -z "$best" ]] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best="$seconds"
+    fi
+    ((kilobytes > peak)) && peak="$kilobytes"
+  done
+  echo "$best $peak"
+}
+
+# measure NAME COMMAND...: as run_timed, output discarded.
+measure() {
+  local name="$1"
+  shift
+  run_timed /dev/null "$name" "$@"
+}
+
+# measure_kept NAME COMMAND...: as run_timed, output kept in $work/NAME.out for comparison.
+measure_kept() {
+  local name="$1"
+  shift
+  run_timed "$work/$name.out" "$name" "$@"
+}
