@@ -11,15 +11,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/Encoding.h"
-#include "app/TextFile.h"
+#include "base/Encoding.h"
+#include "base/NullProgress.h"
+#include "base/TextFile.h"
+#include "crawl/UrlQueue.h"
 #include "directory/DirectoryParsers.h"
 #include "directory/DirectoryQuery.h"
 #include "directory/DirectorySearch.h"
-#include "numbers/NullProgress.h"
 #include "support/FakePrompts.h"
 #include "support/LocalHttpServer.h"
-#include "websearch/UrlQueue.h"
 
 namespace qorvane {
 namespace {

@@ -17,9 +17,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "app/AppContext.h"
 #include "db/Tables.h"
 #include "generation/ui/GenerationPage.h"
+#include "numbers/AppContext.h"
 #include "numbers/NumberListModel.h"
 #include "support/FakePrompts.h"
 #include "support/TempDir.h"

@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "numbers/ListOperations.h"
-#include "numbers/NullProgress.h"
+#include "base/NullProgress.h"
 #include "numbers/NumberList.h"
+#include "processing/ListOperations.h"
 
 namespace qorvane {
 namespace {

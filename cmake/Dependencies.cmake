@@ -19,4 +19,3 @@ find_library(GEOCODING_LIBRARY geocoding REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
-set(CMAKE_AUTOMOC ON)

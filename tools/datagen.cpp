@@ -21,7 +21,7 @@
 #include <unicode/locid.h>
 #include <vector>
 
-#include "app/TextFile.h"
+#include "base/TextFile.h"
 #include "db/Tables.h"
 #include "numbers/RulesSettings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ProgramDir.h"
-#include "app/Prompts.h"
+#include "base/ProgramDir.h"
+#include "base/Prompts.h"
 #include "db/Database.h"
 
 namespace qorvane {

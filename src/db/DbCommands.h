@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommandLine.h"
+#include "base/CommandIo.h"
 
 namespace qorvane {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 #include "db/Database.h"
 #include "db/RangeChoice.h"
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <unistd.h>
 
-#include <QString>
+#include "base/Encoding.h"
 
 namespace qorvane {
 namespace {
@@ -116,11 +116,10 @@ std::string xf(std::uint16_t font, bool style)
 
 std::u16string toUtf16(std::string_view text, std::size_t limit)
 {
-    std::u16string wide =
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdU16String();
+    std::u16string wide = utf8ToUtf16(text);
     if (wide.size() > limit) {
         wide.resize(limit);
-        if (!wide.empty() && QChar::isHighSurrogate(wide.back()))
+        if (!wide.empty() && wide.back() >= 0xD800 && wide.back() <= 0xDBFF)
             wide.pop_back();
     }
     return wide;

@@ -1,26 +1,19 @@
 #include "directory/DirectoryCommand.h"
 
-#include <csignal>
 #include <ostream>
 
-#include "app/Prompts.h"
+#include "base/InterruptGuard.h"
+#include "base/NullProgress.h"
+#include "base/Prompts.h"
+#include "crawl/StopAwareWait.h"
 #include "db/DataMdb.h"
 #include "directory/DirectorySearch.h"
 #include "directory/DirectoryTaskTable.h"
-#include "numbers/NullProgress.h"
-#include "websearch/StopAwareWait.h"
 
 namespace qorvane {
 namespace {
 
 constexpr const char* kUsage = "usage: qorvane directory TASK --out FILE [--for SECONDS]\n";
-
-std::atomic<bool> g_interrupted{false};
-
-void onDirectoryInterrupt(int)
-{
-    g_interrupted = true;
-}
 
 /// Messages go to standard error; questions are answered No.
 class StreamMessages : public MessageBox {
@@ -48,22 +41,6 @@ public:
     {
         return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
-};
-
-/// Ctrl-C ends the run, not the program, while it is installed.
-class InterruptHandler {
-public:
-    InterruptHandler()
-    {
-        g_interrupted = false;
-        m_previous = std::signal(SIGINT, onDirectoryInterrupt);
-    }
-    ~InterruptHandler() { std::signal(SIGINT, m_previous); }
-    InterruptHandler(const InterruptHandler&) = delete;
-    InterruptHandler& operator=(const InterruptHandler&) = delete;
-
-private:
-    void (*m_previous)(int) = SIG_DFL;
 };
 
 } // namespace
@@ -144,8 +121,8 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
     }
 
     {
-        InterruptHandler ctrlC;
-        runDirectoryTask(search, *row, limit, g_interrupted);
+        InterruptGuard interrupts;
+        runDirectoryTask(search, *row, limit, InterruptGuard::flag());
     }
     const DirectoryRecords& records = search.slot(static_cast<int>(*row) + 1).records();
     const std::size_t count = records.size();

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <optional>
 
-#include "app/CommandLine.h"
+#include "base/CommandIo.h"
 
 namespace qorvane {
 

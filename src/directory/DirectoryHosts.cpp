@@ -1,6 +1,6 @@
 #include "directory/DirectoryHosts.h"
 
-#include "numbers/IniFile.h"
+#include "base/IniFile.h"
 
 namespace qorvane {
 

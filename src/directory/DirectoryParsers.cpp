@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
+#include "crawl/PageScan.h"
+#include "crawl/UrlQueue.h"
 #include "directory/PageCut.h"
-#include "websearch/PageScan.h"
-#include "websearch/UrlQueue.h"
 
 namespace qorvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 
 namespace qorvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/ProgramDir.h"
+#include "base/ProgramDir.h"
 #include "directory/DirectoryHosts.h"
 #include "directory/DirectorySlot.h"
 #include "directory/DirectoryTaskList.h"

@@ -3,11 +3,11 @@
 #include <thread>
 #include <vector>
 
+#include "crawl/PageFetcher.h"
+#include "crawl/StopAwareWait.h"
 #include "directory/DirectoryParsers.h"
 #include "directory/DirectoryQuery.h"
 #include "directory/DirectoryTaskList.h"
-#include "websearch/PageFetcher.h"
-#include "websearch/StopAwareWait.h"
 
 namespace qorvane {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "crawl/UrlQueue.h"
 #include "directory/DirectoryHosts.h"
 #include "directory/DirectoryRecords.h"
 #include "directory/DirectoryTiming.h"
-#include "websearch/UrlQueue.h"
 
 namespace qorvane {
 

@@ -2,12 +2,12 @@
 
 #include <ctime>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
+#include "crawl/PageFetcher.h"
 #include "db/DataMdb.h"
 #include "directory/DirectoryParsers.h"
 #include "directory/DirectoryTaskForm.h"
 #include "directory/DirectoryTaskTable.h"
-#include "websearch/PageFetcher.h"
 
 namespace qorvane {
 namespace {
@@ -62,9 +62,9 @@ std::optional<PendingDirectoryTask> DirectoryTaskCreator::prepare(const Director
 }
 
 long long DirectoryTaskCreator::fetchCount(const PendingDirectoryTask& task,
-                                           const CrawlTiming& timing, std::stop_token stop)
+                                           const FetchLimits& limits, std::stop_token stop)
 {
-    PageFetcher fetcher(timing);
+    PageFetcher fetcher(limits);
     std::string page = fetcher.fetch(wireUrl(task.url), stop);
     return readResultCount(task.site, directoryPageBytes(std::move(page)));
 }
@@ -90,12 +90,12 @@ std::optional<DirectoryTask> DirectoryTaskCreator::finish(const PendingDirectory
 }
 
 std::optional<DirectoryTask> DirectoryTaskCreator::create(const DirectoryTaskForm& form, int year,
-                                                          const CrawlTiming& timing)
+                                                          const FetchLimits& limits)
 {
     std::optional<PendingDirectoryTask> pending = prepare(form, year);
     if (!pending)
         return std::nullopt;
-    return finish(*pending, fetchCount(*pending, timing), currentDateTimeText());
+    return finish(*pending, fetchCount(*pending, limits), currentDateTimeText());
 }
 
 std::string currentDateTimeText()

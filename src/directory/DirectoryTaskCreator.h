@@ -4,10 +4,10 @@
 #include <stop_token>
 #include <string>
 
-#include "app/ProgramDir.h"
+#include "base/ProgramDir.h"
+#include "crawl/FetchLimits.h"
 #include "directory/DirectoryHosts.h"
 #include "directory/DirectoryTask.h"
-#include "websearch/CrawlTiming.h"
 
 namespace qorvane {
 
@@ -32,7 +32,7 @@ public:
     /// The checks and the query; nullopt (after the message) when the task is refused.
     std::optional<PendingDirectoryTask> prepare(const DirectoryTaskForm& form, int year);
     /// The result count of the task's first page; 0 when it cannot be fetched or read.
-    static long long fetchCount(const PendingDirectoryTask& task, const CrawlTiming& timing,
+    static long long fetchCount(const PendingDirectoryTask& task, const FetchLimits& limits,
                                 std::stop_token stop = {});
     /// A count of 0 refuses the task ("没有符合要求的数据！"); otherwise the task is stored
     /// (a failed insert is not reported) and returned, created at `remarkTime`.
@@ -40,7 +40,7 @@ public:
                                         const std::string& remarkTime);
     /// prepare, fetchCount and finish at once.
     std::optional<DirectoryTask> create(const DirectoryTaskForm& form, int year,
-                                        const CrawlTiming& timing = {});
+                                        const FetchLimits& limits = {});
 
 private:
     ProgramDir m_dir;

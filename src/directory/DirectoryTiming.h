@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "websearch/CrawlTiming.h"
+#include "crawl/FetchLimits.h"
 
 namespace qorvane {
 
@@ -11,7 +11,7 @@ struct DirectoryTiming {
     using Duration = std::chrono::milliseconds;
 
     /// Bounds of one fetch (connect and whole-fetch time-outs, body cap).
-    CrawlTiming fetch;
+    FetchLimits fetch;
     Duration parserSpacing{2000};  ///< between the starts of the four record parsers
     Duration stopGrace{10000};     ///< from a stop click to "停止"
     Duration firstQueueWait{1000}; ///< empty queue, before the parser has taken a URL

@@ -1,6 +1,6 @@
 #include "directory/PageCut.h"
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 
 namespace qorvane::pagecut {
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 #include "directory/Biff8Workbook.h"
 
 namespace qorvane {

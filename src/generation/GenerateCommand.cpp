@@ -1,6 +1,7 @@
 #include "generation/GenerateCommand.h"
 
 #include <ostream>
+#include <vector>
 
 #include "generation/Segment.h"
 #include "generation/SegmentLines.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <unistd.h>
 
-#include "app/TextFile.h"
+#include "base/TextFile.h"
 #include "generation/Segment.h"
 
 namespace qorvane {

@@ -1,7 +1,7 @@
 #include "generation/RegionTree.h"
 
-#include "app/Encoding.h"
-#include "app/TextFile.h"
+#include "base/Encoding.h"
+#include "base/TextFile.h"
 
 namespace qorvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ProgramDir.h"
+#include "base/ProgramDir.h"
 
 namespace qorvane {
 

@@ -1,6 +1,6 @@
 #include "generation/SegmentInput.h"
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 #include "generation/Segment.h"
 
 namespace qorvane {

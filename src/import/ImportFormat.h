@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 #include "import/ImportError.h"
 #include "import/TextSink.h"
 

@@ -4,7 +4,7 @@
 #include <stop_token>
 #include <string_view>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 #include "import/ImportError.h"
 #include "import/ImportFormat.h"
 #include "numbers/NumberList.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 #include "import/ImportError.h"
 #include "import/TextSink.h"
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 
 namespace qorvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "numbers/RulesSettings.h"
 
-#include "numbers/IniFile.h"
+#include "base/IniFile.h"
 
 namespace qorvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 #include "numbers/NumberList.h"
 
 namespace qorvane {

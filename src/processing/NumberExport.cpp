@@ -7,7 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/TextFile.h"
+#include "base/TextFile.h"
 #include "processing/ItemGroups.h"
 #include "processing/NumberText.h"
 

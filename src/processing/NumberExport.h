@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 #include "numbers/NumberList.h"
 #include "numbers/NumberRules.h"
 #include "processing/ExportRequest.h"

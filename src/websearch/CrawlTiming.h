@@ -1,7 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
+
+#include "crawl/FetchLimits.h"
 
 namespace qorvane {
 
@@ -9,12 +10,8 @@ namespace qorvane {
 struct CrawlTiming {
     using Duration = std::chrono::milliseconds;
 
-    // Fetching one page.
-    Duration connectTimeout{15000};
-    Duration fetchTimeout{90000};
-    /// Counted after decompression; a larger body fails the fetch.
-    std::size_t bodyCap = 16 * 1024 * 1024;
-    long maxRedirects = 5;
+    /// Bounds of one fetch.
+    FetchLimits fetch;
 
     // Scheduling.
     Duration producerStartWait{100};  ///< after starting the producers

@@ -1,6 +1,6 @@
 #include "websearch/EngineHosts.h"
 
-#include "numbers/IniFile.h"
+#include "base/IniFile.h"
 
 namespace qorvane {
 namespace {

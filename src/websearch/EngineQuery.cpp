@@ -1,6 +1,6 @@
 #include "websearch/EngineQuery.h"
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 #include "websearch/WebText.h"
 
 namespace qorvane {

@@ -1,6 +1,6 @@
 #include "websearch/ResultExport.h"
 
-#include "app/TextFile.h"
+#include "base/TextFile.h"
 #include "websearch/SearchResults.h"
 
 namespace qorvane {

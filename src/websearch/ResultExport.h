@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 
 namespace qorvane {
 

@@ -1,11 +1,11 @@
 #include "websearch/SearchCommand.h"
 
 #include <condition_variable>
-#include <csignal>
 #include <mutex>
 #include <optional>
 #include <ostream>
 
+#include "base/InterruptGuard.h"
 #include "db/DataMdb.h"
 #include "websearch/EngineHosts.h"
 #include "websearch/SearchTaskTable.h"
@@ -18,32 +18,6 @@ namespace {
 constexpr const char* kUsage = "usage: qorvane search TASK [--for SECONDS]\n";
 constexpr auto kPrintInterval = std::chrono::milliseconds(100);
 constexpr int kSlots = 10;
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void onInterrupt(int)
-{
-    g_interrupted = 1;
-}
-
-/// Catches Ctrl-C while a search runs, and puts the earlier handler back afterwards.
-class InterruptGuard {
-public:
-    InterruptGuard()
-    {
-        g_interrupted = 0;
-        struct sigaction action = {};
-        action.sa_handler = &onInterrupt;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &m_previous);
-    }
-    ~InterruptGuard() { ::sigaction(SIGINT, &m_previous, nullptr); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    struct sigaction m_previous = {};
-};
 
 struct Arguments {
     std::string task;
@@ -137,7 +111,8 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     std::size_t printed = 0;
     for (;;) {
         printRows(slot.results(), printed, io.out);
-        if (g_interrupted || (deadline && std::chrono::steady_clock::now() >= *deadline))
+        if (InterruptGuard::requested() ||
+            (deadline && std::chrono::steady_clock::now() >= *deadline))
             break;
         if (slot.status() == SlotStatus::Finished || slot.drained())
             break;
@@ -150,7 +125,7 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     slot.stop();
     slot.completeStop();
     printRows(slot.results(), printed, io.out);
-    return g_interrupted ? 130 : 0;
+    return InterruptGuard::requested() ? InterruptGuard::kExitCode : 0;
 }
 
 } // namespace qorvane

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "app/CommandLine.h"
+#include "base/CommandIo.h"
 #include "websearch/CrawlTiming.h"
 
 namespace qorvane {

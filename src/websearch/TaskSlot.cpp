@@ -5,11 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include "crawl/PageFetcher.h"
+#include "crawl/PageScan.h"
+#include "crawl/StopAwareWait.h"
+#include "numbers/NumberPattern.h"
 #include "websearch/EngineQuery.h"
 #include "websearch/LinkFilter.h"
-#include "websearch/PageFetcher.h"
-#include "websearch/PageScan.h"
-#include "websearch/StopAwareWait.h"
 #include "websearch/WebText.h"
 
 namespace qorvane {
@@ -180,7 +181,7 @@ void TaskSlot::queueLinks(std::string_view page, const LinkFilter& filter, Links
 void TaskSlot::engineWalk(Run& run, Engine engine)
 {
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing);
+    PageFetcher fetcher(m_timing.fetch);
     std::vector<std::string> keywords;
     int passes = 0;
     std::unique_ptr<LinkFilter> filter;
@@ -236,7 +237,7 @@ void TaskSlot::siteCrawl(Run& run)
 {
     using Clock = std::chrono::steady_clock;
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing);
+    PageFetcher fetcher(m_timing.fetch);
     std::vector<std::string> sites;
     for (const std::string& line : fieldLines(run.task.siteUrls)) {
         std::string site(trimBlanks(line));
@@ -284,7 +285,7 @@ void TaskSlot::siteCrawl(Run& run)
 void TaskSlot::extractionWorker(Run& run)
 {
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing);
+    PageFetcher fetcher(m_timing.fetch);
     const bool lastSlot = m_number == 10;
     for (;;) {
         int state = m_runState.load();
@@ -322,7 +323,7 @@ void TaskSlot::extractionWorker(Run& run)
         if (!lastSlot)
             waitFor(stop, m_timing.fetchPause);
         std::string page = fetcher.fetch(url, stop);
-        std::vector<std::string_view> numbers = findNumbers(page);
+        std::vector<std::string_view> numbers = NumberPattern::mobile().findAll(page);
 
         bool finished = false;
         {

@@ -6,11 +6,11 @@
 #include <mutex>
 #include <string>
 
+#include "crawl/UrlQueue.h"
 #include "websearch/CrawlTiming.h"
 #include "websearch/EngineHosts.h"
 #include "websearch/SearchResults.h"
 #include "websearch/SearchTask.h"
-#include "websearch/UrlQueue.h"
 
 namespace qorvane {
 

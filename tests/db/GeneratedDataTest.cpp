@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/TextFile.h"
+#include "base/TextFile.h"
 #include "db/SegmentQueries.h"
 #include "numbers/NumberRules.h"
 #include "support/RunCommand.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/NullProgress.h"
 #include "directory/DirectorySearch.h"
 #include "directory/WorkbookReader.h"
-#include "numbers/NullProgress.h"
 #include "support/FakePrompts.h"
 #include "support/TempDir.h"
 

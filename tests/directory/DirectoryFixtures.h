@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/TextFile.h"
+#include "base/TextFile.h"
 #include "directory/DirectoryTiming.h"
 
 namespace qorvane::test {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
+#include "crawl/UrlQueue.h"
 #include "directory/DirectoryFixtures.h"
-#include "websearch/UrlQueue.h"
 
 namespace qorvane {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "numbers/IniFile.h"
+#include "base/IniFile.h"
 #include "support/TempDir.h"
 
 namespace qorvane {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 #include "directory/DirectoryFixtures.h"
 #include "directory/DirectoryQuery.h"
 #include "directory/DirectorySearch.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 #include "db/DataMdb.h"
 #include "db/DbFixture.h"
 #include "directory/DirectoryFixtures.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/NullProgress.h"
 #include "directory/WorkbookReader.h"
-#include "numbers/NullProgress.h"
 #include "support/TempDir.h"
 
 namespace qorvane {

@@ -7,10 +7,10 @@
 #include <QListView>
 #include <QTreeWidget>
 
-#include "app/AppContext.h"
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 #include "db/DbFixture.h"
 #include "db/Tables.h"
+#include "numbers/AppContext.h"
 #include "numbers/NumberListModel.h"
 #include "support/FakePrompts.h"
 #include "support/GuiTest.h"

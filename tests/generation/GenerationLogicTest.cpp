@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 #include "generation/GenerationMemory.h"
 #include "generation/RegionTree.h"
 #include "generation/SegmentInput.h"

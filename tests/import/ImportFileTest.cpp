@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 #include "import/CellText.h"
 #include "import/ImportFormat.h"
 #include "import/NumberExtractor.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 #include "import/MobileScanner.h"
 #include "numbers/NumberPattern.h"
 

@@ -1,7 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 #include "numbers/RulesSettings.h"
 #include "processing/ui/ProcessingPage.h"
 #include "support/FakePrompts.h"

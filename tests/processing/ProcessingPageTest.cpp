@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
-#include "numbers/ListOperations.h"
+#include "processing/ListOperations.h"
 #include "support/FakePrompts.h"
 #include "support/GuiTest.h"
 #include "support/TempDir.h"

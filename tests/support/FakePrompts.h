@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 
 namespace qorvane::test {
 

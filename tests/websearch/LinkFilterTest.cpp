@@ -2,29 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "numbers/NumberPattern.h"
 #include "websearch/EngineHosts.h"
-#include "websearch/PageScan.h"
 
 namespace qorvane {
 namespace {
 
 using Views = std::vector<std::string_view>;
 
-TEST(PageScan, LinksInAnyCaseWithoutTrailingPunctuation)
-{
-    std::string page = "<a href=\"HTTP://WWW.SHOP.CN/A?B=1\">x</a> see http://a.cn/x. or "
-                       "https://b.cn/y, ftp://f.cn/z file:///c:/w and mailto:q@r.cn";
-    EXPECT_EQ(findLinks(page), (Views{"HTTP://WWW.SHOP.CN/A?B=1", "http://a.cn/x", "https://b.cn/y",
-                                      "ftp://f.cn/z", "file:///c:/w"}));
-}
-
-TEST(PageScan, NumbersInsideDigitRunsAndNextToLetters)
+TEST(PageNumbers, NumbersInsideDigitRunsAndNextToLetters)
 {
     std::string page = "tel13812345678;x13912345678y 13812345678901 12812345678 1581234567 "
                        "18612345678";
-    EXPECT_EQ(findNumbers(page),
+    EXPECT_EQ(NumberPattern::mobile().findAll(page),
               (Views{"13812345678", "13912345678", "13812345678", "18612345678"}));
-    EXPECT_TRUE(findNumbers("").empty());
+    EXPECT_TRUE(NumberPattern::mobile().findAll("").empty());
 }
 
 TEST(LinkFilter, EngineWalksDropEngineLinksExcludedAndNotIncludedOnes)

@@ -31,8 +31,8 @@ template <typename Pred> bool eventually(Pred done)
 CrawlTiming quick()
 {
     CrawlTiming t;
-    t.connectTimeout = 2000ms;
-    t.fetchTimeout = 1000ms;
+    t.fetch.connectTimeout = 2000ms;
+    t.fetch.fetchTimeout = 1000ms;
     t.producerStartWait = 1ms;
     t.workerStartWait = 1ms;
     t.linkWait = 1ms;
@@ -252,8 +252,8 @@ TEST_F(TaskSlotTest, SiteOnlyCrawlKeepsToTheSiteDomain)
 TEST_F(TaskSlotTest, FaultyPagesEndWithinTheirBoundsAndTheCrawlGoesOn)
 {
     CrawlTiming timing = quick();
-    timing.fetchTimeout = 1500ms;
-    timing.bodyCap = 256 * 1024;
+    timing.fetch.fetchTimeout = 1500ms;
+    timing.fetch.bodyCap = 256 * 1024;
     TaskSlot slot(4, timing);
     runToFinish(slot, custom(local("/faulty.html"), true, "2", "5"));
     EXPECT_EQ(found(slot), (Found{{"13600000012", local("/p2.html")}}));
@@ -295,7 +295,7 @@ TEST_F(TaskSlotTest, StopAndRestartKeepTheEarlierRows)
 TEST_F(TaskSlotTest, StopEndsWaitsAndFetchesAtOnce)
 {
     CrawlTiming patient = quick();
-    patient.fetchTimeout = 3600s;
+    patient.fetch.fetchTimeout = 3600s;
     patient.queueEmptyWait = 3600s;
     patient.linkWait = 3600s;
     TaskSlot waiting(1, patient);

@@ -28,7 +28,7 @@ using namespace test;
 CrawlTiming quick()
 {
     CrawlTiming t;
-    t.fetchTimeout = 2000ms;
+    t.fetch.fetchTimeout = 2000ms;
     t.producerStartWait = t.workerStartWait = t.linkWait = 1ms;
     t.queueEmptyWait = t.queueLockedWait = t.fetchPause = 5ms;
     t.stopDelay = 100ms;

@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "app/ui/Controls.h"
+#include "base/ui/Controls.h"
 #include "directory/DirectorySearch.h"
 #include "directory/ui/DirectoryRecordModel.h"
 #include "directory/ui/DirectoryTaskDialog.h"

@@ -7,8 +7,8 @@
 
 #include <QWidget>
 
-#include "app/AppContext.h"
 #include "directory/DirectoryTiming.h"
+#include "numbers/AppContext.h"
 
 class QLineEdit;
 class QProgressBar;

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "app/ui/Controls.h"
+#include "base/ui/Controls.h"
 
 namespace qorvane {
 namespace {
@@ -27,11 +27,11 @@ template <typename W> W* place(W* widget, const char* name, QRect geometry)
 } // namespace
 
 DirectoryTaskDialog::DirectoryTaskDialog(AppContext& context, const DirectoryHosts& hosts,
-                                         const CrawlTiming& timing, QWidget* parent)
+                                         const FetchLimits& limits, QWidget* parent)
     : QDialog(parent)
     , m_context(context)
     , m_hosts(hosts)
-    , m_timing(timing)
+    , m_limits(limits)
     , m_creator(context.programDir, context.prompts.messages, hosts)
 {
     setObjectName(QStringLiteral("添加任务"));
@@ -129,8 +129,8 @@ void DirectoryTaskDialog::create()
     m_busy->raise();
     m_searchButton->setEnabled(false);
     m_fetched = false;
-    m_fetch = std::jthread([this, task = *m_pending, timing = m_timing](std::stop_token stop) {
-        m_count = DirectoryTaskCreator::fetchCount(task, timing, stop);
+    m_fetch = std::jthread([this, task = *m_pending, limits = m_limits](std::stop_token stop) {
+        m_count = DirectoryTaskCreator::fetchCount(task, limits, stop);
         m_fetched = true;
     });
     m_poll->start();

@@ -7,12 +7,12 @@
 
 #include <QDialog>
 
-#include "app/AppContext.h"
+#include "crawl/FetchLimits.h"
 #include "directory/DirectoryHosts.h"
 #include "directory/DirectoryTask.h"
 #include "directory/DirectoryTaskCreator.h"
 #include "directory/DirectoryTaskForm.h"
-#include "websearch/CrawlTiming.h"
+#include "numbers/AppContext.h"
 
 class QComboBox;
 class QLabel;
@@ -30,7 +30,7 @@ namespace qorvane {
 class DirectoryTaskDialog : public QDialog {
     Q_OBJECT
 public:
-    DirectoryTaskDialog(AppContext& context, const DirectoryHosts& hosts, const CrawlTiming& timing,
+    DirectoryTaskDialog(AppContext& context, const DirectoryHosts& hosts, const FetchLimits& limits,
                         QWidget* parent = nullptr);
     ~DirectoryTaskDialog() override;
 
@@ -44,7 +44,7 @@ private:
 
     AppContext& m_context;
     DirectoryHosts m_hosts;
-    CrawlTiming m_timing;
+    FetchLimits m_limits;
     DirectoryTaskForm m_form;
     DirectoryTaskCreator m_creator;
     std::optional<DirectoryTask> m_created;

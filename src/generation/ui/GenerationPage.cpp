@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/ui/Controls.h"
-#include "app/ui/QtPrompts.h"
+#include "base/ui/Controls.h"
+#include "base/ui/QtPrompts.h"
 #include "generation/GenerationMemory.h"
 #include "generation/GenerationRun.h"
 #include "generation/Segment.h"

@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "app/AppContext.h"
+#include "numbers/AppContext.h"
 #include "processing/ui/ButtonFreeze.h"
 
 class QLabel;

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 
 class QLineEdit;
 

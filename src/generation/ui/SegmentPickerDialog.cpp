@@ -13,8 +13,8 @@
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
-#include "app/ui/Controls.h"
-#include "app/ui/QtPrompts.h"
+#include "base/ui/Controls.h"
+#include "base/ui/QtPrompts.h"
 #include "db/DataMdb.h"
 #include "db/SegmentQueries.h"
 #include "generation/RegionTree.h"

@@ -6,9 +6,9 @@
 
 #include <QDialog>
 
-#include "app/AppContext.h"
 #include "db/Database.h"
 #include "db/RangeChoice.h"
+#include "numbers/AppContext.h"
 
 class QLabel;
 class QLineEdit;

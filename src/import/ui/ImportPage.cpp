@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/ui/Controls.h"
-#include "numbers/ListOperations.h"
+#include "base/ui/Controls.h"
 #include "numbers/NumberListModel.h"
 #include "numbers/NumberPattern.h"
+#include "processing/ListOperations.h"
 
 namespace qorvane {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <QWidget>
 
-#include "app/AppContext.h"
+#include "base/AtomicProgress.h"
 #include "import/ImportFormat.h"
 #include "import/NumberImport.h"
-#include "numbers/AtomicProgress.h"
+#include "numbers/AppContext.h"
 
 class QLabel;
 class QListView;

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "app/AppContext.h"
+#include "numbers/AppContext.h"
 
 class QLineEdit;
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -5,12 +5,12 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "app/ui/QtPrompts.h"
+#include "base/AtomicProgress.h"
+#include "base/ui/QtPrompts.h"
 #include "db/DataMdb.h"
-#include "numbers/AtomicProgress.h"
-#include "numbers/ListOperations.h"
 #include "numbers/NumberListModel.h"
 #include "processing/ClassificationRegions.h"
+#include "processing/ListOperations.h"
 #include "processing/NumberExport.h"
 #include "processing/ui/BatchExportDialog.h"
 #include "processing/ui/PrefixExportDialog.h"

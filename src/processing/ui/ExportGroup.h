@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "app/AppContext.h"
+#include "numbers/AppContext.h"
 #include "processing/ExportRequest.h"
 #include "processing/ExportSource.h"
 #include "processing/ui/ButtonFreeze.h"

@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
-#include "numbers/ListOperations.h"
 #include "numbers/NumberListModel.h"
+#include "processing/ListOperations.h"
 #include "processing/ui/CombinationCriterionDialog.h"
 #include "processing/ui/DigitCriterionDialog.h"
 #include "processing/ui/ProcessingPage.h"

@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "app/AppContext.h"
+#include "numbers/AppContext.h"
 #include "processing/Moves.h"
 #include "processing/ui/ButtonFreeze.h"
 

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "app/ui/Controls.h"
+#include "base/ui/Controls.h"
 #include "numbers/ui/SettingsDialog.h"
 #include "processing/ui/ExtractionSourceDialog.h"
 #include "processing/ui/MoveColumns.h"

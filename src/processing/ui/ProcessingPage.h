@@ -6,11 +6,11 @@
 
 #include <QWidget>
 
-#include "app/AppContext.h"
-#include "app/ui/QtPrompts.h"
-#include "numbers/AtomicProgress.h"
-#include "numbers/ListOperations.h"
+#include "base/AtomicProgress.h"
+#include "base/ui/QtPrompts.h"
+#include "numbers/AppContext.h"
 #include "numbers/NumberListModel.h"
+#include "processing/ListOperations.h"
 
 class QLabel;
 class QListView;

@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
-#include "app/ui/Controls.h"
+#include "base/ui/Controls.h"
 #include "db/DataMdb.h"
 #include "websearch/SearchTaskTable.h"
 

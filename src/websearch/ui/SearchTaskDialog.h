@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "app/AppContext.h"
+#include "numbers/AppContext.h"
 #include "websearch/SearchTask.h"
 
 class QCheckBox;

@@ -8,8 +8,8 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "app/ui/Controls.h"
-#include "app/ui/QtPrompts.h"
+#include "base/ui/Controls.h"
+#include "base/ui/QtPrompts.h"
 #include "db/DataMdb.h"
 #include "websearch/EngineHosts.h"
 #include "websearch/ResultExport.h"

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "app/AppContext.h"
+#include "numbers/AppContext.h"
 #include "websearch/CrawlTiming.h"
 #include "websearch/TaskSlot.h"
 

@@ -1,0 +1,243 @@
+#include "base/Encoding.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <memory>
+#include <optional>
+#include <uchardet.h>
+
+namespace qorvane {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
+/// Converts with iconv; an invalid or incomplete input sequence is replaced by `replacement`
+/// and skipped one byte at a time, so a damaged file still yields its readable parts.
+std::string convert(std::string_view in, const char* to, const char* from,
+                    std::string_view replacement, std::size_t unitSize)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::string(in);
+    std::string out;
+    out.resize(in.size() * 2 + 16);
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    std::size_t outPos = 0;
+    while (inLeft > 0) {
+        char* outPtr = out.data() + outPos;
+        std::size_t outLeft = out.size() - outPos;
+        std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        outPos = out.size() - outLeft;
+        if (rc != static_cast<std::size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+        } else {
+            // EILSEQ or EINVAL: skip one code unit of the source.
+            std::size_t skip = std::min(unitSize, inLeft);
+            inPtr += skip;
+            inLeft -= skip;
+            if (out.size() - outPos < replacement.size())
+                out.resize(out.size() * 2 + replacement.size());
+            std::memcpy(out.data() + outPos, replacement.data(), replacement.size());
+            outPos += replacement.size();
+        }
+    }
+    iconv_close(cd);
+    out.resize(outPos);
+    return out;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+/// Text in UTF-16 without a BOM is mostly ASCII here (digits, punctuation), so every other
+/// byte is zero; plain text in any 8-bit encoding has almost no zero bytes.
+std::optional<TextEncoding> guessUtf16WithoutBom(std::string_view bytes)
+{
+    std::string_view sample = bytes.substr(0, 4096);
+    if (sample.size() < 4)
+        return std::nullopt;
+    std::size_t evenZeros = 0;
+    std::size_t oddZeros = 0;
+    for (std::size_t i = 0; i + 1 < sample.size(); i += 2) {
+        evenZeros += sample[i] == '\0';
+        oddZeros += sample[i + 1] == '\0';
+    }
+    std::size_t pairs = sample.size() / 2;
+    if (oddZeros * 2 > pairs && evenZeros * 8 < pairs)
+        return TextEncoding::Utf16Le;
+    if (evenZeros * 2 > pairs && oddZeros * 8 < pairs)
+        return TextEncoding::Utf16Be;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int len;
+        std::uint32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p < len)
+            return false;
+        for (int i = 1; i < len; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        p += len;
+    }
+    return true;
+}
+
+std::u16string utf8ToUtf16(std::string_view text)
+{
+    std::u16string wide;
+    wide.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        unsigned char c = *p;
+        int len = c < 0x80             ? 1
+                  : (c & 0xE0) == 0xC0 ? 2
+                  : (c & 0xF0) == 0xE0 ? 3
+                  : (c & 0xF8) == 0xF0 ? 4
+                                       : 0;
+        std::string_view unit(reinterpret_cast<const char*>(p),
+                              static_cast<std::size_t>(std::min<std::ptrdiff_t>(len, end - p)));
+        if (len == 0 || end - p < len || !isValidUtf8(unit)) {
+            wide.push_back(u'\uFFFD');
+            ++p;
+            continue;
+        }
+        std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (int i = 1; i < len; ++i)
+            cp = (cp << 6) | (p[i] & 0x3F);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            wide.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            wide.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<char16_t>(cp));
+        }
+        p += len;
+    }
+    return wide;
+}
+
+std::string gb18030ToUtf8(std::string_view bytes)
+{
+    return convert(bytes, "UTF-8", "GB18030", "\xEF\xBF\xBD", 1);
+}
+
+std::string utf8ToGb18030(std::string_view text)
+{
+    return convert(text, "GB18030", "UTF-8", "?", 1);
+}
+
+std::string toUtf8(std::string_view bytes, TextEncoding from)
+{
+    switch (from) {
+    case TextEncoding::Utf8:
+        return std::string(bytes);
+    case TextEncoding::Utf8Bom:
+        return std::string(startsWith(bytes, kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes);
+    case TextEncoding::Utf16Le:
+        if (startsWith(bytes, kUtf16LeBom))
+            bytes.remove_prefix(2);
+        return convert(bytes, "UTF-8", "UTF-16LE", "\xEF\xBF\xBD", 2);
+    case TextEncoding::Utf16Be:
+        if (startsWith(bytes, kUtf16BeBom))
+            bytes.remove_prefix(2);
+        return convert(bytes, "UTF-8", "UTF-16BE", "\xEF\xBF\xBD", 2);
+    case TextEncoding::Gb18030:
+        return gb18030ToUtf8(bytes);
+    }
+    return std::string(bytes);
+}
+
+std::string fromUtf8(std::string_view text, TextEncoding to)
+{
+    switch (to) {
+    case TextEncoding::Utf8:
+        return std::string(text);
+    case TextEncoding::Utf8Bom:
+        return std::string(kUtf8Bom) + std::string(text);
+    case TextEncoding::Utf16Le:
+        return std::string(kUtf16LeBom) +
+               convert(text, "UTF-16LE", "UTF-8", std::string_view("?\0", 2), 1);
+    case TextEncoding::Utf16Be:
+        return std::string(kUtf16BeBom) +
+               convert(text, "UTF-16BE", "UTF-8", std::string_view("\0?", 2), 1);
+    case TextEncoding::Gb18030:
+        return utf8ToGb18030(text);
+    }
+    return std::string(text);
+}
+
+TextEncoding detectEncoding(std::string_view bytes)
+{
+    if (startsWith(bytes, kUtf8Bom))
+        return TextEncoding::Utf8Bom;
+    if (startsWith(bytes, kUtf16LeBom))
+        return TextEncoding::Utf16Le;
+    if (startsWith(bytes, kUtf16BeBom))
+        return TextEncoding::Utf16Be;
+    if (auto utf16 = guessUtf16WithoutBom(bytes))
+        return *utf16;
+    if (isValidUtf8(bytes))
+        return TextEncoding::Utf8;
+
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
+        uchardet_new(), &uchardet_delete);
+    // A sample is enough to tell; whole files can be hundreds of megabytes.
+    constexpr std::size_t kSample = 1 << 20;
+    std::string_view sample = bytes.substr(0, kSample);
+    if (uchardet_handle_data(detector.get(), sample.data(), sample.size()) == 0) {
+        uchardet_data_end(detector.get());
+        std::string_view name = uchardet_get_charset(detector.get());
+        if (name == "UTF-16LE")
+            return TextEncoding::Utf16Le;
+        if (name == "UTF-16BE")
+            return TextEncoding::Utf16Be;
+    }
+    return TextEncoding::Gb18030;
+}
+
+std::string decodeText(std::string_view bytes)
+{
+    return toUtf8(bytes, detectEncoding(bytes));
+}
+
+} // namespace qorvane

@@ -1,0 +1,110 @@
+#include "base/TextFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace qorvane {
+
+std::optional<std::string> readFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    std::string bytes;
+    if (!ec)
+        bytes.reserve(size);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
+{
+    AtomicFileWriter writer(path);
+    return writer.write(bytes) && writer.commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
+    : m_path(std::move(path))
+{
+    // open(O_EXCL) with mode 0666 rather than mkstemp: the file gets the user's umask like
+    // any file they save, and no process-wide umask juggling is needed.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_tempPath = m_path;
+        m_tempPath += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    m_failed = m_fd < 0;
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        std::error_code ec;
+        std::filesystem::remove(m_tempPath, ec);
+    }
+}
+
+bool AtomicFileWriter::flushBuffer()
+{
+    const char* p = m_buffer.data();
+    std::size_t left = m_buffer.size();
+    while (left > 0) {
+        ssize_t n = ::write(m_fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_failed = true;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    m_buffer.clear();
+    return !m_failed;
+}
+
+bool AtomicFileWriter::write(std::string_view bytes)
+{
+    if (m_failed || m_fd < 0)
+        return false;
+    constexpr std::size_t kBufferSize = 1 << 20;
+    if (m_buffer.size() + bytes.size() > kBufferSize && !flushBuffer())
+        return false;
+    if (bytes.size() >= kBufferSize) {
+        m_buffer.assign(bytes);
+        return flushBuffer();
+    }
+    m_buffer.append(bytes);
+    return true;
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (m_fd < 0)
+        return false;
+    // No fsync: exports write thousands of files, and a crash, not a power cut, is the risk.
+    bool ok = !m_failed && flushBuffer();
+    ok = ::close(m_fd) == 0 && ok;
+    m_fd = -1;
+    if (ok)
+        ok = std::rename(m_tempPath.c_str(), m_path.c_str()) == 0;
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::remove(m_tempPath, ec);
+    }
+    return ok;
+}
+
+} // namespace qorvane

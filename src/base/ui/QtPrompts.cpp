@@ -1,0 +1,136 @@
+#include "base/ui/QtPrompts.h"
+
+#include <climits>
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+namespace qorvane {
+namespace {
+
+QString q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+QString toQtFilter(const std::vector<FileFilter>& filters)
+{
+    QStringList parts;
+    for (const auto& f : filters) {
+        QString patterns = q(f.patterns);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        parts << q(f.description) + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    }
+    return parts.join(QStringLiteral(";;"));
+}
+
+MessageAnswer QtMessageBox::show(const std::string& text, MessageIcon icon, MessageButtons buttons,
+                                 const std::string& title)
+{
+    QMessageBox box(m_parent);
+    box.setText(q(text));
+    box.setWindowTitle(title.empty() ? QString::fromUtf8(kProgramName) : q(title));
+    switch (icon) {
+    case MessageIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MessageIcon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MessageIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    if (buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MessageAnswer::Ok;
+}
+
+std::string QtFileDialogs::openFile(const std::vector<FileFilter>& filters)
+{
+    return QFileDialog::getOpenFileName(m_parent, {}, {}, toQtFilter(filters)).toStdString();
+}
+
+std::vector<std::string> QtFileDialogs::openFiles(const std::vector<FileFilter>& filters)
+{
+    std::vector<std::string> paths;
+    for (const QString& path : QFileDialog::getOpenFileNames(m_parent, {}, {}, toQtFilter(filters)))
+        paths.push_back(path.toStdString());
+    return paths;
+}
+
+std::string QtFileDialogs::saveFile(const std::vector<FileFilter>& filters,
+                                    const std::string& initialDir)
+{
+    QString selected;
+    QString path =
+        QFileDialog::getSaveFileName(m_parent, {}, q(initialDir), toQtFilter(filters), &selected);
+    if (path.isEmpty())
+        return {};
+    // Like the Windows dialog: a name typed without extension gets the chosen type's.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        int star = selected.indexOf(QStringLiteral("*."));
+        if (star >= 0) {
+            QString ext = selected.mid(star + 1);
+            ext = ext.left(ext.indexOf(QRegularExpression(QStringLiteral("[ );]"))));
+            if (!ext.contains(QLatin1Char('*')))
+                path += ext;
+        }
+    }
+    return path.toStdString();
+}
+
+std::string QtClipboard::text()
+{
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+bool QtClipboard::setText(const std::string& text)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(q(text));
+    return clipboard->text() == q(text);
+}
+
+void QtBrowser::open(const std::string& url)
+{
+    QDesktopServices::openUrl(QUrl(q(url)));
+}
+
+void QtProgress::setMaximum(std::int64_t maximum)
+{
+    if (!m_bar)
+        return;
+    m_scale = maximum > INT_MAX ? maximum / INT_MAX + 1 : 1;
+    m_bar->setRange(0, static_cast<int>(maximum / m_scale));
+}
+
+void QtProgress::setPosition(std::int64_t position)
+{
+    if (!m_bar)
+        return;
+    m_bar->setValue(static_cast<int>(std::min<std::int64_t>(position / m_scale, m_bar->maximum())));
+}
+
+} // namespace qorvane

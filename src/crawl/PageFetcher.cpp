@@ -1,0 +1,120 @@
+#include "crawl/PageFetcher.h"
+
+#include <curl/curl.h>
+#include <mutex>
+
+namespace qorvane {
+namespace {
+
+CURL* easy(void* handle)
+{
+    return static_cast<CURL*>(handle);
+}
+
+CURLM* multi(void* handle)
+{
+    return static_cast<CURLM*>(handle);
+}
+
+} // namespace
+
+void PageFetcher::globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+PageFetcher::PageFetcher(const FetchLimits& limits)
+    : m_limits(limits)
+{
+    globalInit();
+    m_easy = curl_easy_init();
+    m_multi = curl_multi_init();
+}
+
+PageFetcher::~PageFetcher()
+{
+    curl_easy_cleanup(easy(m_easy));
+    curl_multi_cleanup(multi(m_multi));
+}
+
+std::size_t PageFetcher::onBody(char* data, std::size_t size, std::size_t count, void* self)
+{
+    auto* fetcher = static_cast<PageFetcher*>(self);
+    std::size_t bytes = size * count;
+    // Anything but `bytes` makes libcurl fail the transfer with a write error.
+    if (fetcher->m_body.size() + bytes > fetcher->m_limits.bodyCap)
+        return 0;
+    fetcher->m_body.append(data, bytes);
+    return bytes;
+}
+
+int PageFetcher::onProgress(void* self, long long, long long, long long, long long)
+{
+    return static_cast<PageFetcher*>(self)->m_stop.stop_requested() ? 1 : 0;
+}
+
+std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
+{
+    m_body.clear();
+    if (!m_easy || !m_multi || stop.stop_requested())
+        return {};
+    m_stop = stop;
+
+    CURL* handle = easy(m_easy);
+    curl_easy_reset(handle);
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(m_limits.connectTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.fetchTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, m_limits.maxRedirects);
+    // A page may link to file:// or ftp:// addresses; only the web is fetched.
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, ""); // every encoding libcurl can decode
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &PageFetcher::onBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &PageFetcher::onProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, this);
+
+    CURLM* group = multi(m_multi);
+    if (curl_multi_add_handle(group, handle) != CURLM_OK)
+        return {};
+    bool ok = false;
+    {
+        // Wakes the poll below the moment the slot is stopped, even on a silent connection.
+        std::stop_callback wake(stop, [group] { curl_multi_wakeup(group); });
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(group, &running) != CURLM_OK)
+                break;
+            if (running == 0) {
+                int left = 0;
+                while (CURLMsg* message = curl_multi_info_read(group, &left)) {
+                    if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+                        ok = message->data.result == CURLE_OK;
+                }
+                break;
+            }
+            if (stop.stop_requested())
+                break;
+            if (curl_multi_poll(group, nullptr, 0, 1000, nullptr) != CURLM_OK)
+                break;
+        }
+    }
+    curl_multi_remove_handle(group, handle);
+    m_stop = {};
+    if (!ok)
+        m_body.clear();
+    std::string body;
+    body.swap(m_body);
+    return body;
+}
+
+} // namespace qorvane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <stop_token>
+#include <string>
+
+#include "crawl/FetchLimits.h"
+
+namespace qorvane {
+
+/// Fetches pages by HTTP GET, one at a time, on the calling thread. Each worker owns one
+/// fetcher (and so one connection cache); a fetcher is never shared between threads.
+///
+/// Every fetch is bounded: connect and whole-fetch time-outs, a body cap counted after
+/// decompression, at most a few redirects and only to http or https, and a stop token that
+/// ends a fetch as soon as it is requested.
+class PageFetcher {
+public:
+    /// The User-Agent sent with every request; sites answer a browser-like one as they would a
+    /// browser.
+    static constexpr const char* kUserAgent =
+        "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+        "Chrome/120.0.0.0 Safari/537.36";
+
+    /// Initialises libcurl for the process. Idempotent; call it before starting any thread
+    /// that fetches (the constructor calls it too, for the single-threaded cases).
+    static void globalInit();
+
+    explicit PageFetcher(const FetchLimits& limits = {});
+    ~PageFetcher();
+    PageFetcher(const PageFetcher&) = delete;
+    PageFetcher& operator=(const PageFetcher&) = delete;
+
+    /// The body bytes of `url`, whatever the status code; empty when the fetch failed, timed
+    /// out, exceeded a bound or was stopped. The address is used as it stands.
+    std::string fetch(const std::string& url, std::stop_token stop = {});
+
+private:
+    static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
+    static int onProgress(void* self, long long, long long, long long, long long);
+
+    FetchLimits m_limits;
+    void* m_easy = nullptr;
+    void* m_multi = nullptr;
+    std::string m_body;
+    std::stop_token m_stop;
+};
+
+} // namespace qorvane

@@ -1,0 +1,89 @@
+#include "shell/CommandLine.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <ostream>
+
+#include "db/DbCommands.h"
+#include "directory/DirectoryCommand.h"
+#include "generation/GenerateCommand.h"
+#include "import/ExtractCommand.h"
+#include "processing/ListCommands.h"
+#include "processing/ProcessingCommands.h"
+#include "websearch/SearchCommand.h"
+
+namespace qorvane {
+namespace {
+
+struct Command {
+    const char* name;
+    const char* usage;
+    const char* summary;
+    CommandHandler run;
+};
+
+int printHelp(std::span<const std::string>, CommandIo& io);
+int printVersion(std::span<const std::string>, CommandIo& io);
+
+// Every headless command, in the order --help lists them.
+constexpr Command kCommands[] = {
+    {"--help", "--help", "list the commands", printHelp},
+    {"--version", "--version", "print the program's version", printVersion},
+    {"extract", "extract [FILE...]", "mobile numbers in text, Excel, Word", runExtractCommand},
+    {"search", "search TASK [--for SECONDS]", "run a stored web search task", runSearchCommand},
+    {"directory", "directory TASK --out FILE [--for SECONDS]",
+     "run a stored directory task, write its records (.xls, .xlsx)", runDirectoryCommand},
+    {"segments", "segments REGION [--carrier C | --range LOW HIGH]",
+     "list a region's segments (C: 移动, 联通 or 电信)", runSegmentsCommand},
+    {"generate", "generate SEGMENT...", "every number of 7-digit segments", runGenerateCommand},
+    {"lookup", "lookup NUMBER...", "print the region and carrier of each number's segment",
+     runLookupCommand},
+    {"pick", "pick CRITERIA [FILE]", "items a move would take (pick --help)", runPickCommand},
+    {"export", "export MODE --to BASE [FILE]", "export files (export --help)", runExportCommand},
+    {"dedupe", "dedupe [FILE]", "remove repeated lines, keeping the first", runDedupeCommand},
+    {"sort", "sort [FILE]", "lines in ascending text order", runSortCommand},
+    {"shuffle", "shuffle [FILE]", "lines in random order", runShuffleCommand},
+    {"clean", "clean [FILE]", "keep the lines that may be mobile numbers (./sys.ini)",
+     runCleanCommand},
+    {"filter", "filter AGAINST [FILE]", "remove one copy per line of AGAINST", runFilterCommand},
+};
+
+int printHelp(std::span<const std::string>, CommandIo& io)
+{
+    io.out << "Usage: qorvane                 open the desktop window\n"
+              "       qorvane <command> [args]  run a command without a window\n\n"
+              "Commands:\n";
+    std::size_t width = 0;
+    for (const auto& c : kCommands)
+        width = std::max(width, std::string_view(c.usage).size());
+    for (const auto& c : kCommands)
+        io.out << "  " << std::left << std::setw(static_cast<int>(width)) << c.usage << "  "
+               << c.summary << '\n';
+    io.out << "\nData files (sys.ini, data.mdb, add.dat) are read from the current directory.\n";
+    return 0;
+}
+
+int printVersion(std::span<const std::string>, CommandIo& io)
+{
+    io.out << "qorvane " << QORVANE_VERSION << '\n';
+    return 0;
+}
+
+} // namespace
+
+int runCommandLine(const std::vector<std::string>& args, CommandIo& io)
+{
+    if (args.empty())
+        return printHelp({}, io);
+    std::string_view name = args.front();
+    if (name == "-h" || name == "help")
+        name = "--help";
+    for (const auto& c : kCommands) {
+        if (name == c.name)
+            return c.run(std::span<const std::string>(args).subspan(1), io);
+    }
+    io.err << "qorvane: unknown command '" << args.front() << "' (see qorvane --help)\n";
+    return 2;
+}
+
+} // namespace qorvane

@@ -1,0 +1,60 @@
+#include "shell/ui/Desktop.h"
+
+#include <unistd.h>
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QStyleFactory>
+
+#include "base/ui/QtPrompts.h"
+#include "numbers/AppContext.h"
+#include "numbers/RulesSettings.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/SafeApplication.h"
+
+namespace qorvane {
+namespace {
+
+/// A CJK font for the captions, so that they fit the design sizes on any desktop.
+void useCjkFont(QApplication& app)
+{
+    for (const char* family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC"}) {
+        if (QFontDatabase::hasFamily(QString::fromUtf8(family))) {
+            QFont font(QString::fromUtf8(family));
+            font.setPixelSize(12);
+            app.setFont(font);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int runDesktop(int argc, char** argv)
+{
+    // The embedded browser refuses to start as root with its sandbox on.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    SafeApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Qorvane"));
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    useCjkFont(app);
+
+    QtMessageBox messages;
+    QtFileDialogs files;
+    QtClipboard clipboard;
+    QtBrowser browser;
+    AppContext context{ProgramDir::current(), {}, Prompts{messages, files, clipboard, browser}};
+    context.rules = RulesSettings::read(context.iniPath()).toStartupRules();
+    app.setMessageBox(&messages);
+
+    MainWindow window(context, MainWindow::Options{});
+    messages.setParent(&window);
+    files.setParent(&window);
+    window.show();
+    return app.exec();
+}
+
+} // namespace qorvane

@@ -1,0 +1,48 @@
+#include "shell/ui/WebView.h"
+
+#include <QFile>
+#include <QUrl>
+#include <QWebEngineView>
+
+// The bundled pages live in a static library, whose resources must be registered by hand.
+static void registerBundledPages()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace qorvane {
+
+WebView::WebView(bool useWebEngine, QWidget* parent)
+    : QWidget(parent)
+{
+    static const bool registered = (registerBundledPages(), true);
+    (void)registered;
+    if (useWebEngine)
+        m_engine = new QWebEngineView(this);
+}
+
+void WebView::open(const QString& address, const QString& fallback)
+{
+    m_address = address.isEmpty()
+                    ? QStringLiteral("qrc:/portal/") + fallback + QStringLiteral(".html")
+                    : address;
+    auto* view = qobject_cast<QWebEngineView*>(m_engine);
+    if (!view)
+        return;
+    if (address.isEmpty()) {
+        // The engine refuses to navigate to qrc: addresses, so the bundled page goes in as HTML.
+        QFile page(QStringLiteral(":/portal/") + fallback + QStringLiteral(".html"));
+        if (page.open(QIODevice::ReadOnly))
+            view->setHtml(QString::fromUtf8(page.readAll()));
+        return;
+    }
+    view->load(QUrl::fromUserInput(m_address));
+}
+
+void WebView::resizeEvent(QResizeEvent*)
+{
+    if (m_engine)
+        m_engine->setGeometry(rect());
+}
+
+} // namespace qorvane
