@@ -104,15 +104,14 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     slot.setListener([&] { changed.notify_all(); });
 
     InterruptGuard interrupts;
-    const auto deadline = parsed->limit
-                              ? std::optional(std::chrono::steady_clock::now() + *parsed->limit)
-                              : std::nullopt;
+    // Without --for the run has no end but its own (a century is as good as none).
+    const std::chrono::seconds limit = parsed->limit.value_or(std::chrono::hours(24 * 365 * 100));
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     slot.start(task, EngineHosts::load(io.programDir.file("sys.ini")));
     std::size_t printed = 0;
     for (;;) {
         printRows(slot.results(), printed, io.out);
-        if (InterruptGuard::requested() ||
-            (deadline && std::chrono::steady_clock::now() >= *deadline))
+        if (InterruptGuard::requested() || std::chrono::steady_clock::now() >= deadline)
             break;
         if (slot.status() == SlotStatus::Finished || slot.drained())
             break;
