@@ -31,14 +31,6 @@ protected:
                                     dir.path().string());
     }
 
-    Texts messages() const
-    {
-        Texts texts;
-        for (const auto& shown : fakes.messages.shown)
-            texts.push_back(shown.text);
-        return texts;
-    }
-
     test::TempDir dir;
     test::FakePrompts fakes;
     NullProgress progress;
@@ -64,7 +56,7 @@ TEST_F(DirectoryExportTest, EveryRecordWrittenAndTheCountersReset)
     const auto result = exportSlot(1, 0);
     EXPECT_EQ(result.outcome, Outcome::Exported);
     EXPECT_EQ(result.file, dir.file("report.xls").string());
-    EXPECT_EQ(messages(), Texts{"成功导出！！！"});
+    EXPECT_EQ(fakes.messages.texts(), Texts{"成功导出！！！"});
     ASSERT_EQ(fakes.files.filtersAsked.size(), 1u);
     EXPECT_EQ(fakes.files.filtersAsked[0][0].description, "Excel文件");
     EXPECT_EQ(fakes.files.filtersAsked[0][0].patterns, "*.xls");
@@ -111,7 +103,7 @@ TEST_F(DirectoryExportTest, RefusalsAndFailures)
     EXPECT_EQ(search.tasks().cell(1, DirectoryTask::Status), "停止");
     EXPECT_EQ(search.tasks().cell(1, DirectoryTask::Done), "2");
 
-    EXPECT_EQ(messages(),
+    EXPECT_EQ(fakes.messages.texts(),
               (Texts{"没有要导出的数据！！！", "任务正在运行中，确定要导出数据吗？！！",
                      "任务正在运行中，确定要导出数据吗？！！", "导出失败，请重试！！！"}));
     EXPECT_EQ(fakes.messages.shown[1].icon, MessageIcon::Question);

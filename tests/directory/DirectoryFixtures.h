@@ -10,6 +10,7 @@
 
 #include "base/TextFile.h"
 #include "directory/DirectoryTiming.h"
+#include "support/WaitUntil.h"
 
 namespace qorvane::test {
 
@@ -27,20 +28,6 @@ inline std::string directoryPage(const std::string& name,
             page.replace(at, from.size(), to);
     }
     return page;
-}
-
-/// Waits for `done`, polling; a condition that never comes fails after a long while. This
-/// watches for hangs, it does not measure speed.
-template <typename Pred> bool eventually(Pred done)
-{
-    using namespace std::chrono_literals;
-    const auto giveUp = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 /// Every wait of a run shortened, so that a crawl takes a moment.

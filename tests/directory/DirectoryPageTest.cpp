@@ -26,11 +26,6 @@ using namespace std::chrono_literals;
 using namespace test;
 using Texts = std::vector<std::string>;
 
-bool eventually(const std::function<bool()>& done)
-{
-    return QTest::qWaitFor(done, 30000);
-}
-
 class DirectoryPageTest : public ::testing::Test {
 protected:
     DirectoryPageTest()
@@ -75,13 +70,6 @@ protected:
         for (const char* name : {"按钮51", "按钮45", "按钮50"})
             on.push_back(enabled(name) ? "on" : "off");
         return on;
-    }
-    Texts messages()
-    {
-        Texts texts;
-        for (const auto& shown : fakes.messages.shown)
-            texts.push_back(shown.text);
-        return texts;
     }
 
     LocalHttpServer server;
@@ -145,8 +133,8 @@ TEST_F(DirectoryPageTest, RunPauseStopClearAndExport)
     view("超级列表框22")->selectRow(0);
     click(page.get(), "按钮51");
     EXPECT_EQ(buttons(), (Texts{"off", "on", "on"}));
-    ASSERT_TRUE(eventually([&] { return cell(0, DirectoryTask::Status) == "完成"; }));
-    ASSERT_TRUE(eventually([&] { return view("超级列表框12")->model()->rowCount() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return cell(0, DirectoryTask::Status) == "完成"; }));
+    ASSERT_TRUE(waitUntil([&] { return view("超级列表框12")->model()->rowCount() == 3; }));
     EXPECT_EQ(cell(0, DirectoryTask::Progress), "100%");
     EXPECT_EQ(buttons(), (Texts{"on", "off", "off"})); // the buttons followed the status
     EXPECT_EQ(view("超级列表框12")->model()->index(2, 0).data().toString().toStdString(), "3");
@@ -154,29 +142,29 @@ TEST_F(DirectoryPageTest, RunPauseStopClearAndExport)
     // The task of thirty runs out of companies and keeps searching; pause.
     view("超级列表框22")->selectRow(1);
     click(page.get(), "按钮51");
-    ASSERT_TRUE(eventually([&] { return view("超级列表框13")->model()->rowCount() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return view("超级列表框13")->model()->rowCount() == 3; }));
     EXPECT_EQ(cell(1, DirectoryTask::Progress), "10%");
     EXPECT_EQ(page->search().slot(2).parsersStarted(), 4); // the launcher timer started them
     click(page.get(), "按钮45");
     EXPECT_EQ(buttons(), (Texts{"on", "off", "off"}));
-    ASSERT_TRUE(eventually([&] { return cell(1, DirectoryTask::Status) == "暂停"; }));
+    ASSERT_TRUE(waitUntil([&] { return cell(1, DirectoryTask::Status) == "暂停"; }));
 
     // Start again: 完成数量 is "3", so the question comes; Yes starts from "0".
     click(page.get(), "按钮51");
-    EXPECT_EQ(messages(), Texts{"是否重新开始搜索？"});
-    ASSERT_TRUE(eventually([&] { return view("超级列表框13")->model()->rowCount() == 3; }));
+    EXPECT_EQ(fakes.messages.texts(), Texts{"是否重新开始搜索？"});
+    ASSERT_TRUE(waitUntil([&] { return view("超级列表框13")->model()->rowCount() == 3; }));
 
     // Stop: every button off until the grace has passed, then "停止" and 开始.
     click(page.get(), "按钮50");
     EXPECT_EQ(buttons(), (Texts{"off", "off", "off"}));
-    ASSERT_TRUE(eventually([&] { return enabled("按钮51"); }));
+    ASSERT_TRUE(waitUntil([&] { return enabled("按钮51"); }));
     EXPECT_EQ(cell(1, DirectoryTask::Status), "停止");
     EXPECT_EQ(buttons(), (Texts{"on", "off", "off"}));
 
     // Export the shown list: the counters go back to "0", the list keeps its rows.
     fakes.files.nextPaths.push_back({dir.file("三十家").string()});
     click(page.get(), "按钮47");
-    EXPECT_EQ(messages().back(), "成功导出！！！");
+    EXPECT_EQ(fakes.messages.texts().back(), "成功导出！！！");
     EXPECT_TRUE(std::filesystem::exists(dir.file("三十家.xls")));
     QTest::qWait(150);
     EXPECT_EQ(cell(1, DirectoryTask::Done), "0");
@@ -226,7 +214,7 @@ TEST_F(DirectoryPageTest, NewTaskThroughTheDialogAndDelete)
     // Delete the first: the rows below move up.
     view("超级列表框22")->selectRow(0);
     click(page.get(), "按钮49");
-    EXPECT_EQ(messages(), Texts{"确定要删除任务【三家】搜索信息？"});
+    EXPECT_EQ(fakes.messages.texts(), Texts{"确定要删除任务【三家】搜索信息？"});
     ASSERT_EQ(view("超级列表框22")->model()->rowCount(), 2);
     EXPECT_EQ(cell(0, DirectoryTask::Name), "三十家");
     Database db = openDataMdb(ProgramDir(dir.path()));
@@ -236,7 +224,7 @@ TEST_F(DirectoryPageTest, NewTaskThroughTheDialogAndDelete)
     for (int i = 0; i < 8; ++i)
         page->search().addTask(DirectoryTask{});
     click(page.get(), "按钮48");
-    EXPECT_EQ(messages().back(), "最多只能建10个任务");
+    EXPECT_EQ(fakes.messages.texts().back(), "最多只能建10个任务");
 }
 
 } // namespace

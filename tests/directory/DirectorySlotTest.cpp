@@ -14,7 +14,7 @@
 namespace qorvane {
 namespace {
 
-using test::eventually;
+using test::waitUntil;
 using Texts = std::vector<std::string>;
 
 /// A loopback directory: Alibaba result pages and company pages on one host, which is also
@@ -107,7 +107,7 @@ TEST_F(DirectoryCrawlTest, OneOfThreeShows33PercentAndPauseEndsThePausedWay)
     DirectorySlot& slot = search.slot(1);
     start(0);
     EXPECT_EQ(cell(0, DirectoryTask::Status), "搜索中");
-    ASSERT_TRUE(eventually([&] { return slot.drained() && slot.records().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return slot.drained() && slot.records().size() == 1; }));
     EXPECT_EQ(cell(0, DirectoryTask::Done), "1");
     EXPECT_EQ(cell(0, DirectoryTask::Progress), "33.33%");
     EXPECT_EQ(slot.records().at(0).company, "杭州某某纺织有限公司");
@@ -116,7 +116,7 @@ TEST_F(DirectoryCrawlTest, OneOfThreeShows33PercentAndPauseEndsThePausedWay)
     EXPECT_EQ(cell(0, DirectoryTask::Status), "搜索中");
 
     search.pause(0);
-    ASSERT_TRUE(eventually([&] { return cell(0, DirectoryTask::Status) == "暂停"; }));
+    ASSERT_TRUE(waitUntil([&] { return cell(0, DirectoryTask::Status) == "暂停"; }));
     EXPECT_FALSE(slot.running());
     EXPECT_TRUE(fakes.messages.shown.empty()); // 完成数量 was "0": no restart question
 
@@ -131,14 +131,14 @@ TEST_F(DirectoryCrawlTest, OneOfThreeShows33PercentAndPauseEndsThePausedWay)
     ASSERT_EQ(fakes.messages.shown.size(), 1u);
     EXPECT_EQ(fakes.messages.shown[0].text, "是否重新开始搜索？");
     EXPECT_EQ(fakes.messages.shown[0].buttons, MessageButtons::YesNo);
-    ASSERT_TRUE(eventually([&] { return slot.drained() && slot.records().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return slot.drained() && slot.records().size() == 1; }));
     EXPECT_EQ(cell(0, DirectoryTask::Done), "2");
     EXPECT_EQ(cell(0, DirectoryTask::Progress), "66.67%");
 
     // Answered Yes, the counters start from "0" again.
     search.pause(0);
     start(0);
-    ASSERT_TRUE(eventually([&] { return slot.drained() && slot.records().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return slot.drained() && slot.records().size() == 1; }));
     EXPECT_EQ(cell(0, DirectoryTask::Done), "1");
 }
 
@@ -150,7 +150,7 @@ TEST_F(DirectoryCrawlTest, ReachingTheCountEndsTheRunAsFinished)
     start(0);
     search.pause(0);
     start(0);
-    ASSERT_TRUE(eventually([&] { return cell(0, DirectoryTask::Status) == "完成"; }));
+    ASSERT_TRUE(waitUntil([&] { return cell(0, DirectoryTask::Status) == "完成"; }));
     EXPECT_EQ(cell(0, DirectoryTask::Done), "3");
     EXPECT_EQ(cell(0, DirectoryTask::Progress), "100%");
     std::set<std::string> companies;
@@ -168,14 +168,14 @@ TEST_F(DirectoryCrawlTest, ThirtyResultsWalkPagesTwoToTwelveThenStop)
     search.addTask(task(DirectorySite::Alibaba, "机械", "30"));
     DirectorySlot& slot = search.slot(1);
     start(0);
-    ASSERT_TRUE(eventually([&] { return slot.drained(); }));
+    ASSERT_TRUE(waitUntil([&] { return slot.drained(); }));
     EXPECT_EQ(slot.records().size(), 3u);
     EXPECT_EQ(pagesAsked("beginPage"), (std::multiset<std::string>{"", "2", "3", "4", "5", "6", "7",
                                                                    "8", "9", "10", "11", "12"}));
 
     const std::uint64_t ticket = *search.stop(0);
     EXPECT_TRUE(slot.stopPending());
-    ASSERT_TRUE(eventually([&] { return cell(0, DirectoryTask::Status) == "停止"; }));
+    ASSERT_TRUE(waitUntil([&] { return cell(0, DirectoryTask::Status) == "停止"; }));
     search.completeStop(0, ticket);
     EXPECT_FALSE(slot.stopPending());
     EXPECT_EQ(slot.parsersStarted(), 0); // the run's threads are joined
@@ -200,7 +200,7 @@ TEST_F(DirectoryCrawlTest, PageOneOnlyWhileLessThanAPageIsCounted)
     search.addTask(t);
     fakes.messages.answerNext(MessageAnswer::No);
     start(0);
-    ASSERT_TRUE(eventually([&] { return search.slot(1).drained(); }));
+    ASSERT_TRUE(waitUntil([&] { return search.slot(1).drained(); }));
     const auto pages = pagesAsked("beginPage");
     EXPECT_EQ(pages.count(""), 0u);
     EXPECT_EQ(pages.count("2"), 1u);
@@ -222,7 +222,7 @@ TEST_F(DirectoryCrawlTest, Hc360CardsOfEveryCompanyHost)
         }
     }
     for (int s : {1, 2})
-        ASSERT_TRUE(eventually([&] { return hc.slot(s).drained(); }));
+        ASSERT_TRUE(waitUntil([&] { return hc.slot(s).drained(); }));
     // Two hosts link their company page: two business cards, each a full record.
     ASSERT_EQ(hc.slot(1).records().size(), 2u);
     EXPECT_EQ(hc.slot(1).records().at(1).mobile, "13812345678");

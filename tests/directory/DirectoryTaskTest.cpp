@@ -158,14 +158,6 @@ protected:
         return creator.create(f, 2012);
     }
 
-    Texts messages() const
-    {
-        Texts texts;
-        for (const auto& shown : fakes.messages.shown)
-            texts.push_back(shown.text);
-        return texts;
-    }
-
     test::TempDir dir;
     test::LocalHttpServer server;
     test::FakePrompts fakes;
@@ -187,7 +179,7 @@ TEST_F(DirectoryTaskStoreTest, CreateReadsTheCountAndStoresTheTask)
                              "&established_year=&keywords=机械&filt=y&categoryId=0&cat_field="
                              "&tradeType=&pageSize=30&seType=&townId=0&isCreditFlag=false"
                              "&onlineStatus=all&memberlevel=&pmType=&province=&sort_type=");
-    EXPECT_TRUE(messages().empty());
+    EXPECT_TRUE(fakes.messages.texts().empty());
 
     auto hc = form("慧聪", "阀门");
     hc.setSite(DirectorySite::Hc360);
@@ -204,7 +196,8 @@ TEST_F(DirectoryTaskStoreTest, CreateReadsTheCountAndStoresTheTask)
 
     // The same name, typed with blanks around it, is refused.
     EXPECT_FALSE(create(form("机械 O'Neil ", "x")));
-    EXPECT_EQ(messages(), Texts{"任务名称【机械 O'Neil】已经存在，请修改任务名称信息！"});
+    EXPECT_EQ(fakes.messages.texts(),
+              Texts{"任务名称【机械 O'Neil】已经存在，请修改任务名称信息！"});
 }
 
 TEST_F(DirectoryTaskStoreTest, Refusals)
@@ -212,7 +205,7 @@ TEST_F(DirectoryTaskStoreTest, Refusals)
     EXPECT_FALSE(create(form("   ", "k")));
     EXPECT_FALSE(create(form("t", "")));
     EXPECT_FALSE(create(form("t", "无"))); // the directory reports nothing
-    EXPECT_EQ(messages(),
+    EXPECT_EQ(fakes.messages.texts(),
               (Texts{"请输入任务名称！！", "请输入关键字！！", "没有符合要求的数据！"}));
     // A keyword of blanks only is used as typed.
     EXPECT_TRUE(create(form("blank", "  ")));
@@ -241,7 +234,7 @@ TEST_F(DirectoryTaskStoreTest, LoadAddAndDelete)
     fakes.messages.answerNext(MessageAnswer::No);
     EXPECT_FALSE(search.deleteTask(1, fakes.messages));
     EXPECT_TRUE(search.deleteTask(1, fakes.messages));
-    EXPECT_EQ(messages(),
+    EXPECT_EQ(fakes.messages.texts(),
               (Texts{"请选择要删除的任务！", "全部任务必须停止才能删除！！！",
                      "确定要删除任务【二】搜索信息？", "确定要删除任务【二】搜索信息？"}));
     EXPECT_EQ(fakes.messages.shown[2].icon, MessageIcon::Warning);
@@ -258,7 +251,7 @@ TEST_F(DirectoryTaskStoreTest, LoadAddAndDelete)
         search.addTask(DirectoryTask{});
     fakes.messages.shown.clear();
     EXPECT_FALSE(search.mayAddTask(fakes.messages));
-    EXPECT_EQ(messages(), Texts{"最多只能建10个任务"});
+    EXPECT_EQ(fakes.messages.texts(), Texts{"最多只能建10个任务"});
 }
 
 } // namespace

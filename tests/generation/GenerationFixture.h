@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
@@ -85,25 +84,6 @@ protected:
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualRect(index).center());
         }
-    }
-
-    /// Lets queued work run until `done` holds (bounded, so a fault cannot hang the suite).
-    template <typename Pred> static bool waitUntil(Pred done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 60000)
-            QTest::qWait(5); // sleeps in the event loop: the worker gets the processor
-
-        return done();
-    }
-
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : fakes.messages.shown)
-            texts.push_back(m.text);
-        return texts;
     }
 
     TempDir dir;

@@ -159,7 +159,7 @@ TEST_F(GenerationPageTest, TypedSegmentGivesItsTenThousandNumbers)
 {
     // Six digits and an empty box are refused with the window left open for correction.
     EXPECT_FALSE(typeSegments({QStringLiteral("139000"), QString(), QStringLiteral("1390000")}));
-    EXPECT_EQ(messages(), (Texts{"请输入7位数！", "请输入号码段！"}));
+    EXPECT_EQ(fakes.messages.texts(), (Texts{"请输入7位数！", "请输入号码段！"}));
     EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Information);
     EXPECT_EQ(fakes.messages.shown[1].icon, MessageIcon::Information);
 
@@ -269,7 +269,7 @@ TEST_F(GenerationPageTest, PickerWithoutDatabaseWarnsAndGeneratesNothing)
         click(picker, "按钮2");
     });
     click(&page, "按钮32");
-    EXPECT_EQ(messages(),
+    EXPECT_EQ(fakes.messages.texts(),
               (Texts{"连接数据库失败！请检查数据库文件【data.mdb】", "请选择要插入的号码段！"}));
     EXPECT_FALSE(page.isGenerating());
     EXPECT_TRUE(generated().empty());
@@ -287,7 +287,7 @@ TEST_F(GenerationPageTest, ExportGroupWorksOnTheGeneratedListWithThisPagesWordin
 
     click(&page, "按钮38");
     click(&page, "按钮34");
-    EXPECT_EQ(messages(), (Texts{"没有手机号数据！", "没有原始手机号！"}));
+    EXPECT_EQ(fakes.messages.texts(), (Texts{"没有手机号数据！", "没有原始手机号！"}));
     fakes.messages.shown.clear();
 
     typeSegments({QStringLiteral("1390000")});
@@ -297,7 +297,7 @@ TEST_F(GenerationPageTest, ExportGroupWorksOnTheGeneratedListWithThisPagesWordin
 
     // 导出全部号码 writes the list and leaves it as it was.
     exportWith("按钮38", dir.file("all.txt"));
-    EXPECT_EQ(messages(), (Texts{"成功导出20000条手机号！"}));
+    EXPECT_EQ(fakes.messages.texts(), (Texts{"成功导出20000条手机号！"}));
     std::string all;
     for (const auto& n : concat({numbersOf("1390000"), numbersOf("1390000")}))
         all += n + "\r\n";

@@ -196,7 +196,7 @@ TEST_F(SegmentPicker, InsertWithNothingSelectedAsksAndStaysOpen)
     selectRows(picker.get(), {1, 2});
     chooseRegion(picker.get(), "广州"); // a new listing: the old selection is gone
     click(picker.get(), "按钮1");
-    EXPECT_EQ(messages(), (Texts{"请选择要插入的号码段！", "请选择要插入的号码段！"}));
+    EXPECT_EQ(fakes.messages.texts(), (Texts{"请选择要插入的号码段！", "请选择要插入的号码段！"}));
     EXPECT_EQ(fakes.messages.shown.back().icon, MessageIcon::Information);
     EXPECT_TRUE(picker->isVisible());
     EXPECT_TRUE(picker->pickedSegments().empty());

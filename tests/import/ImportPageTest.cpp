@@ -32,8 +32,7 @@ protected:
     void clickAndWait(const char* name)
     {
         child<QPushButton>(page.get(), name)->click();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !page->isBusy() && !page->isExporting(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return !page->isBusy() && !page->isExporting(); }));
     }
     void importFile(const char* button, const std::string& path)
     {
@@ -42,13 +41,6 @@ protected:
     }
     std::vector<std::string> items() const { return page->list().texts(); }
     QString label() { return child<QLabel>(page.get(), "标签1")->text(); }
-    std::vector<std::string> messages() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : fakes.messages.shown)
-            texts.push_back(m.text);
-        return texts;
-    }
 
     TempDir dir;
     FakePrompts fakes;
@@ -129,7 +121,7 @@ TEST_F(ImportPageTest, BusyWhileImportingWithTheExportStillAvailable)
     for (const char* name : kBusyButtons)
         EXPECT_FALSE(child<QPushButton>(page.get(), name)->isEnabled()) << name;
     EXPECT_TRUE(child<QPushButton>(page.get(), "导出全部导入号码")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !page->isBusy(); }));
     for (const char* name : kBusyButtons)
         EXPECT_TRUE(child<QPushButton>(page.get(), name)->isEnabled()) << name;
     EXPECT_EQ(items().size(), 5u);
@@ -144,13 +136,14 @@ TEST_F(ImportPageTest, AFileThatCannotBeReadChangesNothing)
     importFile("从Word文件", dir.file("missing.doc").string());
     EXPECT_EQ(items().size(), 5u);
     EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有5个手机号码"));
-    EXPECT_EQ(messages(), (std::vector<std::string>{"文件“报表.xls”不是有效的Excel文件。",
-                                                    "无法打开文件“missing.doc”。"}));
+    EXPECT_EQ(fakes.messages.texts(),
+              (std::vector<std::string>{"文件“报表.xls”不是有效的Excel文件。",
+                                        "无法打开文件“missing.doc”。"}));
     EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Information);
 
     // Cancelled dialogs end silently; a source without numbers still refreshes the label.
     clickAndWait("从文本文件");
-    EXPECT_EQ(messages().size(), 2u);
+    EXPECT_EQ(fakes.messages.texts().size(), 2u);
     fakes.clipboard.contents = "没有号码";
     clickAndWait("从Access提起1");
     clickAndWait("直接从剪切板提起");
@@ -161,7 +154,7 @@ TEST_F(ImportPageTest, AFileThatCannotBeReadChangesNothing)
 TEST_F(ImportPageTest, RemoveDuplicatesKeepsTheFirstCopies)
 {
     clickAndWait("去除重复");
-    EXPECT_EQ(messages(), std::vector<std::string>{"没原始手机号！"});
+    EXPECT_EQ(fakes.messages.texts(), std::vector<std::string>{"没原始手机号！"});
     EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Information);
 
     // The same file twice doubles the list; removing duplicates leaves the first copies.
@@ -181,7 +174,7 @@ TEST_F(ImportPageTest, RemoveDuplicatesKeepsTheFirstCopies)
 TEST_F(ImportPageTest, ExportWritesEveryNumberOrSaysItCouldNot)
 {
     clickAndWait("导出全部导入号码");
-    EXPECT_EQ(messages(), std::vector<std::string>{"没有数据要导出！"});
+    EXPECT_EQ(fakes.messages.texts(), std::vector<std::string>{"没有数据要导出！"});
     EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::None);
 
     importFile("从Excel文件", kData + "cells.xlsx");
@@ -190,19 +183,19 @@ TEST_F(ImportPageTest, ExportWritesEveryNumberOrSaysItCouldNot)
     clickAndWait("导出全部导入号码");
     EXPECT_EQ(dir.read("导出.TXT.txt"),
               "13800000001\r\n13900000003\r\n15000000004\r\n18000000005\r\n");
-    EXPECT_EQ(messages().back(), "成功导出4条手机号！");
+    EXPECT_EQ(fakes.messages.texts().back(), "成功导出4条手机号！");
 
     // A file that cannot be written is reported, never counted as exported.
     const std::string unwritable = dir.file("no-such-folder/out.txt").string();
     fakes.files.nextPaths.push_back({unwritable});
     clickAndWait("导出全部导入号码");
-    EXPECT_EQ(messages().back(), "无法写入文件：" + unwritable);
+    EXPECT_EQ(fakes.messages.texts().back(), "无法写入文件：" + unwritable);
     EXPECT_FALSE(std::filesystem::exists(unwritable));
 
     // Cancelled: nothing.
-    const std::size_t shown = messages().size();
+    const std::size_t shown = fakes.messages.texts().size();
     clickAndWait("导出全部导入号码");
-    EXPECT_EQ(messages().size(), shown);
+    EXPECT_EQ(fakes.messages.texts().size(), shown);
 }
 
 } // namespace

@@ -31,13 +31,6 @@ struct ListOperationsTest : testing::Test {
         return runListAction(request, list, progress);
     }
     void chooseFiles(Texts paths) { fakes.files.nextPaths.push_back(std::move(paths)); }
-    Texts messages() const
-    {
-        Texts shown;
-        for (const auto& m : fakes.messages.shown)
-            shown.push_back(m.text);
-        return shown;
-    }
 };
 
 TEST(ListWordingTest, LabelsAndEmptyListMessages)
@@ -80,7 +73,7 @@ TEST_F(ListOperationsTest, EmptyListShowsItsMessageAndStops)
         const Texts expected = side == ListSide::Original
                                    ? Texts{"没有原始手机号！", "没原始手机号！"}
                                    : Texts{"没有目标手机号！", "没目标手机号！"};
-        EXPECT_EQ(messages(), expected);
+        EXPECT_EQ(fakes.messages.texts(), expected);
         EXPECT_EQ(fakes.messages.shown.front().icon, MessageIcon::Information);
         EXPECT_EQ(fakes.messages.shown.front().title, "");
     }
@@ -128,7 +121,7 @@ TEST_F(ListOperationsTest, ImportCancelledOrUnreadableKeepsTheListAndRefreshesTh
     chooseFiles({dir.file("missing.txt").string(), dir.write("ok.txt", "2\n").string()});
     auto outcome = click(ListAction::Import);
     EXPECT_EQ(list.texts(), (Texts{"1", "2"}));
-    EXPECT_EQ(messages(), Texts{readFailedMessage(dir.file("missing.txt").string())});
+    EXPECT_EQ(fakes.messages.texts(), Texts{readFailedMessage(dir.file("missing.txt").string())});
     EXPECT_EQ(outcome->label, countWordingA(2));
 }
 
@@ -205,14 +198,15 @@ TEST_F(ListOperationsTest, FailedWritesAndReadsAreReported)
     ListRequest request{
         ListAction::Filter, ListSide::Target, list, fakes.prompts(), rules, blocked};
     auto outcome = runListAction(request, list, progress);
-    EXPECT_EQ(messages(), Texts{writeFailedMessage((blocked / kFilterListFileName).string())});
+    EXPECT_EQ(fakes.messages.texts(),
+              Texts{writeFailedMessage((blocked / kFilterListFileName).string())});
     EXPECT_EQ(list.texts(), Texts{"13800000002"});
 
     // A filter file that cannot be read filters nothing.
     fakes.messages.shown.clear();
     chooseFiles({dir.file("gone.txt").string()});
     outcome = click(ListAction::Filter);
-    EXPECT_EQ(messages(), Texts{readFailedMessage(dir.file("gone.txt").string())});
+    EXPECT_EQ(fakes.messages.texts(), Texts{readFailedMessage(dir.file("gone.txt").string())});
     EXPECT_EQ(list.texts(), Texts{"13800000002"});
     EXPECT_FALSE(outcome->label);
 }

@@ -40,7 +40,7 @@ protected:
         auto* exports = page.findChild<ExportGroup*>();
         click(&page, button);
         // A bound so that a broken page fails instead of hanging; not a timing check.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !moves->isBusy() && !exports->isBusy(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return !moves->isBusy() && !exports->isBusy(); }));
     }
 
     TempDir dir;

@@ -1,13 +1,11 @@
 #include "processing/ui/ProcessingPage.h"
 
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QThread>
 
 #include "processing/ListOperations.h"
 #include "support/FakePrompts.h"
@@ -36,14 +34,7 @@ protected:
     }
     void waitIdle(ListSide side)
     {
-        // A bound so that a broken page fails instead of hanging; not a timing check.
-        QElapsedTimer timer;
-        timer.start();
-        while (page.isBusy(side) && timer.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        ASSERT_FALSE(page.isBusy(side));
+        ASSERT_TRUE(waitUntil([&] { return !page.isBusy(side); }));
     }
     Texts rows(const char* view)
     {
@@ -54,13 +45,6 @@ protected:
         return texts;
     }
     std::string label(const char* name) { return child<QLabel>(&page, name)->text().toStdString(); }
-    Texts messages() const
-    {
-        Texts shown;
-        for (const auto& m : fakes.messages.shown)
-            shown.push_back(m.text);
-        return shown;
-    }
 
     TempDir dir;
     FakePrompts fakes;
@@ -158,7 +142,7 @@ TEST_F(ProcessingPageTest, EmptyListsAnswerWithTheirMessages)
     click(&page, "按钮17");
     click(&page, "按钮18");
     click(&page, "按钮21");
-    EXPECT_EQ(messages(),
+    EXPECT_EQ(fakes.messages.texts(),
               (Texts{"没有原始手机号！", "没原始手机号！", "没有目标手机号！", "没目标手机号！"}));
     EXPECT_FALSE(page.isBusy(ListSide::Original));
     EXPECT_FALSE(page.isBusy(ListSide::Target));
@@ -221,11 +205,9 @@ TEST_F(ProcessingPageTest, FailedListFileWriteIsReported)
     ProcessingPage blockedPage(blockedContext, nullptr);
     blockedPage.listModel(ListSide::Target).setList(NumberList{"13800000001"});
     click(&blockedPage, "按钮21"); // the filter file dialog cancelled
-    QElapsedTimer timer;
-    timer.start();
-    while (blockedPage.isBusy(ListSide::Target) && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(messages(), Texts{writeFailedMessage((blocked / kFilterListFileName).string())});
+    ASSERT_TRUE(waitUntil([&] { return !blockedPage.isBusy(ListSide::Target); }));
+    EXPECT_EQ(fakes.messages.texts(),
+              Texts{writeFailedMessage((blocked / kFilterListFileName).string())});
     EXPECT_EQ(blockedPage.listModel(ListSide::Target).list().size(), 1u);
 }
 

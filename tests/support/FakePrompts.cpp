@@ -14,6 +14,14 @@ MessageAnswer FakeMessageBox::show(const std::string& text, MessageIcon icon,
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
+std::vector<std::string> FakeMessageBox::texts() const
+{
+    std::vector<std::string> texts;
+    for (const auto& m : shown)
+        texts.push_back(m.text);
+    return texts;
+}
+
 std::vector<std::string> FakeFileDialogs::take()
 {
     if (nextPaths.empty())

@@ -21,6 +21,8 @@ public:
     MessageAnswer show(const std::string& text, MessageIcon icon, MessageButtons buttons,
                        const std::string& title) override;
     void answerNext(MessageAnswer answer) { m_answers.push_back(answer); }
+    /// The texts shown so far, in order: what most tests compare.
+    std::vector<std::string> texts() const;
 
     std::vector<Shown> shown;
 

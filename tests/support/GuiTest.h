@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "support/WaitUntil.h"
+
 namespace qorvane::test {
 
 /// The child of `root` with this objectName; fails the test when there is none.

@@ -6,26 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "support/LocalHttpServer.h"
+#include "support/WaitUntil.h"
 
 namespace qorvane {
 namespace {
 
 using namespace std::chrono_literals;
 using test::LocalHttpServer;
+using test::waitUntil;
 using Found = std::set<std::pair<std::string, std::string>>; // number, page
-
-/// Waits for `done`, polling; a condition that never comes fails the test after a long while.
-/// This watches for hangs, it does not measure speed.
-template <typename Pred> bool eventually(Pred done)
-{
-    auto giveUp = std::chrono::steady_clock::now() + 60s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 /// Every wait shortened, so that a whole crawl takes a moment.
 CrawlTiming quick()
@@ -159,7 +148,7 @@ protected:
     void runToFinish(TaskSlot& slot, const SearchTask& task)
     {
         slot.start(task, hosts);
-        ASSERT_TRUE(eventually([&] { return slot.status() == SlotStatus::Finished; }));
+        ASSERT_TRUE(waitUntil([&] { return slot.status() == SlotStatus::Finished; }));
         EXPECT_EQ(slot.runState(), TaskSlot::kStopped);
     }
 
@@ -182,7 +171,7 @@ TEST_F(TaskSlotTest, GeneralTaskWalksTheFourEnginesAndSearchesTheLinkedPages)
     log.listen(slot);
     // "完成" once the four walks are done, the queue is drained and no worker is mid-fetch.
     runToFinish(slot, general("2"));
-    ASSERT_TRUE(eventually([&] { return log.get().back() == SlotStatus::Finished; }));
+    ASSERT_TRUE(waitUntil([&] { return log.get().back() == SlotStatus::Finished; }));
     EXPECT_STREQ(statusText(slot.status()), "完成");
 
     EXPECT_EQ(found(slot), (Found{{"13800000001", site.url("/a.html")},
@@ -209,7 +198,7 @@ TEST_F(TaskSlotTest, DepthThreeFollowsTheLinksOfTheLinkedPages)
 {
     TaskSlot slot(2, quick());
     slot.start(general("3"), hosts);
-    ASSERT_TRUE(eventually([&] { return slot.drained(); }));
+    ASSERT_TRUE(waitUntil([&] { return slot.drained(); }));
     Found all = found(slot);
     EXPECT_TRUE(all.contains({"18600000004", site.url("/c.html")}));
     EXPECT_TRUE(all.contains({"13800000001", site.url("/a.html")}));
@@ -224,7 +213,7 @@ TEST_F(TaskSlotTest, CustomTaskSearchesEveryQueuedAddressBeforeItFinishes)
     log.listen(slot);
     runToFinish(slot, custom(local("/start.html"), /*siteOnly=*/true));
     // The finishing worker reports right after it has set the status.
-    ASSERT_TRUE(eventually([&] { return log.get().back() == SlotStatus::Finished; }));
+    ASSERT_TRUE(waitUntil([&] { return log.get().back() == SlotStatus::Finished; }));
     Found all = found(slot);
     for (int i = 1; i <= 30; ++i)
         EXPECT_TRUE(all.contains(
@@ -273,7 +262,7 @@ TEST_F(TaskSlotTest, StopAndRestartKeepTheEarlierRows)
 {
     TaskSlot slot(6, quick());
     slot.start(general("2"), hosts);
-    ASSERT_TRUE(eventually([&] { return slot.results().size() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return slot.results().size() >= 3; }));
     slot.stop();
     EXPECT_EQ(slot.runState(), TaskSlot::kStopped);
     slot.completeStop();
@@ -284,7 +273,7 @@ TEST_F(TaskSlotTest, StopAndRestartKeepTheEarlierRows)
 
     slot.start(general("2"), hosts);
     EXPECT_EQ(slot.status(), SlotStatus::Searching);
-    ASSERT_TRUE(eventually([&] { return slot.results().size() >= before + 3; }));
+    ASSERT_TRUE(waitUntil([&] { return slot.results().size() >= before + 3; }));
     auto rows = slot.results().rows(0, slot.results().size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].serial, i + 1);
@@ -302,8 +291,8 @@ TEST_F(TaskSlotTest, StopEndsWaitsAndFetchesAtOnce)
     TaskSlot fetching(2, patient);
     waiting.start(custom(local("/start.html"), true, "5", "2"), hosts); // waits before a link
     fetching.start(custom(local("/silent"), true, "2", "2"), hosts);    // a fetch that never ends
-    ASSERT_TRUE(eventually(
-        [&] { return waiting.startedWorkers() == 2 && fetching.startedWorkers() == 2; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return waiting.startedWorkers() == 2 && fetching.startedWorkers() == 2; }));
     waiting.stop();
     // Stopping one slot leaves the other running.
     EXPECT_EQ(fetching.status(), SlotStatus::Searching);
@@ -327,7 +316,7 @@ TEST_F(TaskSlotTest, TenSlotsOfNinetyNineWorkersStopAndJoin)
         slots.back()->start(general("2", "99"), hosts); // never ends by itself
     }
     for (auto& slot : slots)
-        ASSERT_TRUE(eventually([&] { return slot->startedWorkers() == 99; }));
+        ASSERT_TRUE(waitUntil([&] { return slot->startedWorkers() == 99; }));
     for (auto& slot : slots)
         slot->stop();
     for (auto& slot : slots) {

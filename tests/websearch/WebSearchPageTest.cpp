@@ -36,11 +36,6 @@ CrawlTiming quick()
     return t;
 }
 
-bool eventually(const std::function<bool()>& done)
-{
-    return QTest::qWaitFor(done, 60000);
-}
-
 class WebSearchPageTest : public ::testing::Test {
 protected:
     WebSearchPageTest()
@@ -149,7 +144,7 @@ TEST_F(WebSearchPageTest, CustomTaskRunsToCompletionAndShowsItsRows)
     EXPECT_FALSE(enabled("按钮40"));
     EXPECT_TRUE(enabled("按钮41"));
     EXPECT_EQ(status(0), "搜索中");
-    ASSERT_TRUE(eventually([&] { return status(0) == "完成"; }));
+    ASSERT_TRUE(waitUntil([&] { return status(0) == "完成"; }));
     EXPECT_TRUE(enabled("按钮40"));
     EXPECT_FALSE(enabled("按钮41"));
     EXPECT_EQ(page->resultModel(1).rowCount(), 3);
@@ -182,12 +177,12 @@ TEST_F(WebSearchPageTest, StopShowsStoppingThenStoppedAndRestartKeepsTheRows)
     page->show();
     select(1);
     click(page.get(), "按钮40");
-    ASSERT_TRUE(eventually([&] { return page->resultModel(2).rowCount() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return page->resultModel(2).rowCount() >= 2; }));
     click(page.get(), "按钮41");
     EXPECT_EQ(status(1), "停止中");
     EXPECT_FALSE(enabled("按钮40"));
     EXPECT_FALSE(enabled("按钮41"));
-    ASSERT_TRUE(eventually([&] { return status(1) == "停止"; }));
+    ASSERT_TRUE(waitUntil([&] { return status(1) == "停止"; }));
     EXPECT_TRUE(enabled("按钮40"));
     EXPECT_FALSE(enabled("按钮41"));
     const int rows = page->resultModel(2).rowCount();
@@ -197,10 +192,10 @@ TEST_F(WebSearchPageTest, StopShowsStoppingThenStoppedAndRestartKeepsTheRows)
     EXPECT_EQ(counter("搜索数1"), QString::number(rows) + QStringLiteral("条数据"));
 
     click(page.get(), "按钮40");
-    ASSERT_TRUE(eventually([&] { return page->resultModel(2).rowCount() > rows; }));
+    ASSERT_TRUE(waitUntil([&] { return page->resultModel(2).rowCount() > rows; }));
     EXPECT_EQ(page->resultModel(2).index(rows, 0).data().toString(), QString::number(rows + 1));
     click(page.get(), "按钮41");
-    ASSERT_TRUE(eventually([&] { return status(1) == "停止"; }));
+    ASSERT_TRUE(waitUntil([&] { return status(1) == "停止"; }));
 }
 
 TEST_F(WebSearchPageTest, ModifyAndDeleteAreRefusedWhileATaskRunsOrStops)
