@@ -304,14 +304,10 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     const auto dbPath = outDir / "data.mdb";
-    const auto tempDbPath = outDir / "data.mdb.part";
-    if (!writeDatabase(tempDbPath, segments)) {
-        std::filesystem::remove(tempDbPath, ec);
-        return 1;
-    }
-    std::filesystem::rename(tempDbPath, dbPath, ec);
-    if (ec) {
-        std::cerr << "qorvane_datagen: cannot write " << dbPath << ": " << ec.message() << '\n';
+    if (!qorvane::writeThroughTemporary(dbPath, [&](const std::filesystem::path& temp) {
+            return writeDatabase(temp, segments);
+        })) {
+        std::cerr << "qorvane_datagen: cannot write " << dbPath << '\n';
         return 1;
     }
     if (!qorvane::writeFileAtomically(outDir / "add.dat", tree)) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <tuple>
 #include <unistd.h>
 
 namespace qorvane {
@@ -25,6 +26,50 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path)
     return bytes;
 }
 
+namespace {
+
+/// Creates a file of a new name beside `path` and returns its name and open descriptor
+/// (-1 when none could be made). open(O_EXCL) with mode 0666 rather than mkstemp: the file gets
+/// the user's umask like any file they save, and no process-wide umask juggling is needed.
+std::pair<std::filesystem::path, int> createTemporaryBeside(const std::filesystem::path& path)
+{
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path;
+        temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return {temp, fd};
+}
+
+} // namespace
+
+bool writeThroughTemporary(const std::filesystem::path& path,
+                           const std::function<bool(const std::filesystem::path& temporary)>& write)
+{
+    auto [temp, fd] = createTemporaryBeside(path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    bool ok = false;
+    try {
+        ok = write(temp) && std::rename(temp.c_str(), path.c_str()) == 0;
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        throw;
+    }
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+    }
+    return ok;
+}
+
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
 {
     AtomicFileWriter writer(path);
@@ -34,16 +79,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
     : m_path(std::move(path))
 {
-    // open(O_EXCL) with mode 0666 rather than mkstemp: the file gets the user's umask like
-    // any file they save, and no process-wide umask juggling is needed.
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_tempPath = m_path;
-        m_tempPath += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd < 0 && errno != EEXIST)
-            break;
-    }
+    std::tie(m_tempPath, m_fd) = createTemporaryBeside(m_path);
     m_failed = m_fd < 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,13 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 /// Writes `bytes` to a temporary file beside `path` and renames it into place, so a failed
 /// write never leaves half a file and never harms an earlier one. Returns false on failure.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+/// For writers that take a file name (a database, a workbook library): calls `write` with a
+/// fresh temporary name beside `path`, renames it into place when `write` returns true, and
+/// removes it otherwise (also when `write` throws). Returns whether `path` now holds the result.
+bool writeThroughTemporary(
+    const std::filesystem::path& path,
+    const std::function<bool(const std::filesystem::path& temporary)>& write);
 
 /// Writes a file piece by piece through the same temporary-then-rename steps.
 class AtomicFileWriter {

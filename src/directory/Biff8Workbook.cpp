@@ -6,9 +6,9 @@
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 #include <mutex>
-#include <unistd.h>
 
 #include "base/Encoding.h"
+#include "base/TextFile.h"
 
 namespace qorvane {
 namespace {
@@ -352,20 +352,19 @@ bool Biff8Workbook::write(const std::filesystem::path& path) const
     }
 
     // Streamed into a temporary file beside the target, renamed into place once complete.
-    std::filesystem::path temp = path;
-    temp += ".tmp" + std::to_string(::getpid()) + "-xls";
-    GError* error = nullptr;
-    GsfOutput* sink = gsf_output_stdio_new(temp.c_str(), &error);
-    if (error)
-        g_error_free(error);
-    if (!sink)
-        return false;
-    GsfOutfile* container = gsf_outfile_msole_new(sink);
-    g_object_unref(sink); // the container holds it now
-    bool ok = container != nullptr;
-    if (ok) {
+    return writeThroughTemporary(path, [&](const std::filesystem::path& temp) {
+        GError* error = nullptr;
+        GsfOutput* sink = gsf_output_stdio_new(temp.c_str(), &error);
+        if (error)
+            g_error_free(error);
+        if (!sink)
+            return false;
+        GsfOutfile* container = gsf_outfile_msole_new(sink);
+        g_object_unref(sink); // the container holds it now
+        if (!container)
+            return false;
         GsfOutput* workbook = gsf_outfile_new_child(container, "Workbook", FALSE);
-        ok = workbook != nullptr;
+        bool ok = workbook != nullptr;
         auto put = [&](std::string_view bytes) {
             // In pieces: the library takes a size per call.
             for (std::size_t at = 0; ok && at < bytes.size(); at += 1 << 20) {
@@ -388,15 +387,8 @@ bool Biff8Workbook::write(const std::filesystem::path& path) const
         }
         ok = gsf_output_close(reinterpret_cast<GsfOutput*>(container)) && ok;
         g_object_unref(container);
-    }
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        ok = !ec;
-    }
-    if (!ok)
-        std::filesystem::remove(temp, ec);
-    return ok;
+        return ok;
+    });
 }
 
 } // namespace qorvane

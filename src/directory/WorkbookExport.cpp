@@ -1,9 +1,9 @@
 #include "directory/WorkbookExport.h"
 
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include "base/Prompts.h"
+#include "base/TextFile.h"
 #include "directory/Biff8Workbook.h"
 
 namespace qorvane {
@@ -69,41 +69,34 @@ const char* xlsxText(const std::string& text, std::string& scratch)
 bool writeXlsx(const std::filesystem::path& path, const WorkbookRows& rows, Progress& progress,
                std::size_t perSheet)
 {
-    std::filesystem::path temp = path;
-    temp += ".tmp" + std::to_string(::getpid()) + "-xlsx";
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE; // rows go to a scratch file as they are written
-    lxw_workbook* book = workbook_new_opt(temp.c_str(), &options);
-    if (!book)
-        return false;
-    lxw_worksheet* sheet = nullptr;
-    lxw_row_t row = 0;
-    std::string scratch;
-    bool ok = walkSheets(
-        rows, progress, perSheet,
-        [&](const std::string& name) {
-            sheet = workbook_add_worksheet(book, name.c_str());
-            row = 0;
-            return sheet != nullptr;
-        },
-        [&](const std::vector<std::string>& cells) {
-            for (std::size_t c = 0; c < cells.size(); ++c) {
-                if (worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c),
-                                           xlsxText(cells[c], scratch), nullptr) != LXW_NO_ERROR)
-                    return false;
-            }
-            ++row;
-            return true;
-        });
-    ok = workbook_close(book) == LXW_NO_ERROR && ok;
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        ok = !ec;
-    }
-    if (!ok)
-        std::filesystem::remove(temp, ec);
-    return ok;
+    return writeThroughTemporary(path, [&](const std::filesystem::path& temp) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE; // rows go to a scratch file as they are written
+        lxw_workbook* book = workbook_new_opt(temp.c_str(), &options);
+        if (!book)
+            return false;
+        lxw_worksheet* sheet = nullptr;
+        lxw_row_t row = 0;
+        std::string scratch;
+        bool ok = walkSheets(
+            rows, progress, perSheet,
+            [&](const std::string& name) {
+                sheet = workbook_add_worksheet(book, name.c_str());
+                row = 0;
+                return sheet != nullptr;
+            },
+            [&](const std::vector<std::string>& cells) {
+                for (std::size_t c = 0; c < cells.size(); ++c) {
+                    if (worksheet_write_string(sheet, row, static_cast<lxw_col_t>(c),
+                                               xlsxText(cells[c], scratch),
+                                               nullptr) != LXW_NO_ERROR)
+                        return false;
+                }
+                ++row;
+                return true;
+            });
+        return workbook_close(book) == LXW_NO_ERROR && ok;
+    });
 }
 
 } // namespace

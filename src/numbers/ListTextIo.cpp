@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Encoding.h"
+#include "numbers/LineBuffer.h"
 
 namespace qorvane {
 namespace {
@@ -123,36 +124,14 @@ bool readLineItemsFromFile(const std::filesystem::path& path, NumberList& list)
 
 bool writeLineItems(const NumberList& list, std::ostream& out, std::string_view lineEnd)
 {
-    constexpr std::size_t kFlushAt = std::size_t(1) << 20;
-    constexpr std::size_t kShort = 24;
-    std::vector<char> buffer(kFlushAt + kShort + lineEnd.size());
-    std::size_t used = 0;
-    auto flush = [&] {
-        out.write(buffer.data(), static_cast<std::streamsize>(used));
-        used = 0;
-    };
-    list.forEachText([&](std::string_view t) {
-        if (used + t.size() + lineEnd.size() > buffer.size())
-            flush();
-        if (t.size() <= kShort && used + kShort <= buffer.size()) {
-            // Short texts are copied with a fixed length the compiler inlines.
-            char word[kShort];
-            std::memcpy(word, t.data(), t.size());
-            std::memcpy(buffer.data() + used, word, kShort);
-        } else if (t.size() > buffer.size() - used) {
-            flush();
-            out.write(t.data(), static_cast<std::streamsize>(t.size()));
-            t = {};
-        } else {
-            std::memcpy(buffer.data() + used, t.data(), t.size());
-        }
-        used += t.size();
-        std::memcpy(buffer.data() + used, lineEnd.data(), lineEnd.size());
-        used += lineEnd.size();
-        if (used >= kFlushAt)
-            flush();
-    });
-    flush();
+    LineBuffer lines(
+        [&](std::string_view bytes) {
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            return static_cast<bool>(out);
+        },
+        lineEnd);
+    list.forEachText([&](std::string_view t) { lines.add(t); });
+    lines.flush();
     out.flush();
     return static_cast<bool>(out);
 }

@@ -5,6 +5,7 @@
 
 #include "base/Encoding.h"
 #include "base/TextFile.h"
+#include "numbers/LineBuffer.h"
 #include "numbers/NumberPattern.h"
 
 namespace qorvane {
@@ -198,20 +199,9 @@ bool writeNumberFile(const std::filesystem::path& path, const NumberList& list)
     AtomicFileWriter writer(path);
     if (!writer.isOpen())
         return false;
-    std::string buffer;
-    constexpr std::size_t kChunk = 1 << 20;
-    buffer.reserve(kChunk + 64);
-    bool ok = true;
-    list.forEachText([&](std::string_view t) {
-        buffer.append(t);
-        buffer.append("\r\n");
-        if (buffer.size() >= kChunk) {
-            ok = writer.write(buffer) && ok;
-            buffer.clear();
-        }
-    });
-    ok = writer.write(buffer) && ok;
-    return writer.commit() && ok;
+    LineBuffer lines([&](std::string_view bytes) { return writer.write(bytes); }, "\r\n");
+    list.forEachText([&](std::string_view t) { lines.add(t); });
+    return lines.flush() && writer.commit();
 }
 
 std::optional<ListJob> prepareListAction(const ListRequest& request)

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/TextFile.h"
+#include "numbers/LineBuffer.h"
 #include "processing/ItemGroups.h"
 #include "processing/NumberText.h"
 
@@ -87,15 +88,12 @@ public:
             m_result.stopped = true;
             return false;
         }
-        constexpr std::size_t kChunk = 1 << 16;
         constexpr std::size_t kBlock = 4096;
         AtomicFileWriter file{std::filesystem::path(path)};
-        bool ok = file.isOpen();
-        std::string chunk;
-        chunk.reserve(kChunk + 64);
+        LineBuffer lines([&](std::string_view bytes) { return file.write(bytes); }, m_lineEnd,
+                         std::size_t(1) << 16);
         std::vector<std::size_t> block;
         block.reserve(kBlock);
-        std::size_t pending = 0;
         for (std::size_t first = 0; first < count; first += kBlock) {
             // Gathering a block of handles first lets the loads of scattered items overlap;
             // spelling them one by one would wait for each in turn.
@@ -103,24 +101,14 @@ public:
             for (std::size_t k = first; k < count && k < first + kBlock; ++k)
                 block.push_back(indexAt(k));
             const NumberList part = m_list.copyAt(block);
-            for (std::size_t k = 0; k < part.size(); ++k) {
-                part.appendText(k, chunk);
-                chunk += m_lineEnd;
-                ++pending;
-                if (chunk.size() >= kChunk) {
-                    ok = ok && file.write(chunk);
-                    chunk.clear();
-                    m_meter.advance(pending);
-                    pending = 0;
-                    if (m_stop.stop_requested()) {
-                        m_result.stopped = true;
-                        return false; // the temporary file goes with `file`
-                    }
-                }
+            part.forEachText([&](std::string_view t) { lines.add(t); });
+            m_meter.advance(part.size());
+            if (m_stop.stop_requested()) {
+                m_result.stopped = true;
+                return false; // the temporary file goes with `file`
             }
         }
-        m_meter.advance(pending);
-        ok = ok && file.write(chunk) && file.commit();
+        const bool ok = file.isOpen() && lines.flush() && file.commit();
         if (ok)
             ++m_result.filesWritten;
         else

@@ -30,6 +30,31 @@ TEST(TextFile, AbandonedWriteKeepsTheEarlierFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+TEST(TextFile, WriterByNameGoesThroughATemporary)
+{
+    TempDir dir;
+    const auto path = dir.write("book.xls", "earlier");
+    auto count = [&] { return std::distance(std::filesystem::directory_iterator(dir.path()), {}); };
+    // A writer that fails, and one that throws, leave the earlier file and nothing else.
+    EXPECT_FALSE(writeThroughTemporary(path, [](const std::filesystem::path& temp) {
+        return writeFileAtomically(temp, "half") && false;
+    }));
+    EXPECT_THROW(writeThroughTemporary(path,
+                                       [](const std::filesystem::path&) -> bool {
+                                           throw std::runtime_error("out of room");
+                                       }),
+                 std::runtime_error);
+    EXPECT_EQ(dir.read("book.xls"), "earlier");
+    EXPECT_EQ(count(), 1);
+    // A writer that succeeds is renamed into place.
+    EXPECT_TRUE(writeThroughTemporary(path, [&](const std::filesystem::path& temp) {
+        EXPECT_EQ(temp.parent_path(), path.parent_path());
+        return writeFileAtomically(temp, "whole");
+    }));
+    EXPECT_EQ(dir.read("book.xls"), "whole");
+    EXPECT_EQ(count(), 1);
+}
+
 TEST(TextFile, UnwritablePlaceFails)
 {
     TempDir dir;
