@@ -17,11 +17,13 @@ run_timed() {
   echo "$best $peak"
 }
 
-# measure NAME COMMAND...: as run_timed, output discarded.
+# measure NAME COMMAND...: as run_timed, the output written to a file and then discarded. Never
+# /dev/null: GNU grep, for one, stops at the first match when its output goes there.
 measure() {
   local name="$1"
   shift
-  run_timed /dev/null "$name" "$@"
+  run_timed "$work/$name.out" "$name" "$@"
+  rm -f "$work/$name.out"
 }
 
 # measure_kept NAME COMMAND...: as run_timed, output kept in $work/NAME.out for comparison.
