@@ -4,9 +4,13 @@
 
 #include "import/CompoundFile.h"
 #include "import/ImportLimits.h"
+#include "import/LittleEndian.h"
 
 namespace qorvane {
 namespace {
+
+using le::u16;
+using le::u32;
 
 constexpr std::uint16_t kWordIdent = 0xA5EC;
 constexpr std::uint16_t kFirstWord97Fib = 0x00C1;
@@ -20,18 +24,6 @@ constexpr char16_t kCp1252High[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-std::uint16_t u16(std::string_view b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      static_cast<unsigned char>(b[at + 1]) << 8);
-}
-
-std::uint32_t u32(std::string_view b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(u16(b, at)) | static_cast<std::uint32_t>(u16(b, at + 2))
-                                                        << 16;
-}
 
 void appendUtf8(std::string& out, char32_t c)
 {
