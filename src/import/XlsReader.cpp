@@ -123,7 +123,7 @@ ImportError readXls(const std::filesystem::path& path, TextSink& sink)
     // freexl reads a clean compound file that holds only the checked workbook stream: its own
     // reading of a damaged container (directory names, sector chains) is not safe.
     TempFile clean;
-    if (!makeTempFile(clean) || !CompoundFile::writeSingleStream(clean.path, "Workbook", stream))
+    if (!makeTempFile(clean) || !CompoundFile::writeStreams(clean.path, {{"Workbook", stream}}))
         return ImportError::CannotRead;
     stream = std::string();
     Workbook book;
