@@ -221,7 +221,8 @@ ImportError readSheet(OoxmlPackage& package, const std::string& part, const Shar
         }
         return !sink.stopRequested();
     };
-    ImportError error = forEachXmlChunk(xml, "sheetData", "row", onChunk);
+    ImportError error =
+        forEachXmlChunk(xml, "sheetData", "row", onChunk, importlimits::kMaxXlsxRowBytes);
     return cellError != ImportError::None ? cellError : error;
 }
 

@@ -192,6 +192,11 @@ TEST(ImportFile, BadAndHostileFilesAreRefused)
         dir.file("index.xlsx"),
         workbookMembers(
             R"(<worksheet><sheetData><row><c t="s"><v>9</v></c></row></sheetData></worksheet>)"));
+    // One row of a million cells: a row is parsed whole.
+    std::string wide = "<worksheet><sheetData><row>";
+    for (int i = 0; i < 1000000; ++i)
+        wide += "<c><v>" + std::to_string(i) + "</v></c>";
+    writeZip(dir.file("wide.xlsx"), workbookMembers(wide + "</row></sheetData></worksheet>"));
 
     struct Case {
         std::filesystem::path path;
@@ -211,6 +216,7 @@ TEST(ImportFile, BadAndHostileFilesAreRefused)
         {dir.file("cut.docx"), ImportError::WrongFormat},
         {dir.file("bomb.xlsx"), ImportError::TooLarge},
         {dir.file("index.xlsx"), ImportError::Damaged},
+        {dir.file("wide.xlsx"), ImportError::TooLarge},
         {kData / "huge-dimensions.xls", ImportError::TooLarge},
         {kData / "broken-record.xls", ImportError::Damaged},
     };
