@@ -95,7 +95,12 @@ struct TempFile {
 
 bool makeTempFile(TempFile& file)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorvane-xls-XXXXXX").string();
+    // TMPDIR may name something that is no folder: /tmp serves then.
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        folder = "/tmp";
+    std::string pattern = (folder / "qorvane-xls-XXXXXX").string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return false;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <zip.h>
 
@@ -95,6 +96,24 @@ TEST(ImportFile, WordDocumentsInUnicodeAndCompressedPieces)
     const std::vector<std::string> expected = {"13900001111", "15000002222", "18000003333"};
     EXPECT_EQ(import(kData / "western.doc").numbers, expected);
     EXPECT_EQ(import(kData / "western-compressed.doc").numbers, expected);
+}
+
+TEST(ImportFile, XlsIsReadWhenTmpdirNamesNoFolder)
+{
+    // The .xls reader writes a temporary copy; a TMPDIR that is a file must not make the
+    // look-up of the temporary folder throw out of the import.
+    test::TempDir dir;
+    const auto notAFolder = dir.write("not-a-folder", "x");
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TMPDIR", notAFolder.c_str(), 1);
+    Imported got = import(kData / "numbers.xls");
+    if (before)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(got.error, ImportError::None);
+    EXPECT_EQ(got.numbers.size(), 5u);
 }
 
 TEST(CellText, NumbersReadAsTheirIntegerDigits)
