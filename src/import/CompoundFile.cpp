@@ -134,8 +134,8 @@ ImportError CompoundFile::readAll(const char* name, std::string& out) const
     return read(name, 0, static_cast<std::uint64_t>(size), out);
 }
 
-bool CompoundFile::writeSingleStream(const std::filesystem::path& path, const char* name,
-                                     std::string_view bytes)
+bool CompoundFile::writeStreams(const std::filesystem::path& path,
+                                std::initializer_list<NamedStream> streams)
 {
     initGsf();
     GError* error = nullptr;
@@ -148,12 +148,16 @@ bool CompoundFile::writeSingleStream(const std::filesystem::path& path, const ch
     GsfOutfile* file = gsf_outfile_msole_new(sink);
     bool ok = file != nullptr;
     if (ok) {
-        GsfOutput* stream = gsf_outfile_new_child(file, name, FALSE);
-        ok = stream &&
-             gsf_output_write(stream, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
-        if (stream) {
-            ok = gsf_output_close(stream) && ok;
-            g_object_unref(stream);
+        for (const NamedStream& s : streams) {
+            GsfOutput* stream = gsf_outfile_new_child(file, s.name, FALSE);
+            ok = stream &&
+                 gsf_output_write(stream, s.bytes.size(),
+                                  reinterpret_cast<const guint8*>(s.bytes.data())) &&
+                 ok;
+            if (stream) {
+                ok = gsf_output_close(stream) && ok;
+                g_object_unref(stream);
+            }
         }
         ok = gsf_output_close(GSF_OUTPUT(file)) && ok;
         g_object_unref(file);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,14 @@ public:
     /// Reads the whole stream.
     ImportError readAll(const char* name, std::string& out) const;
 
-    /// Writes a new compound file at `path` holding one stream. Returns false on failure.
-    static bool writeSingleStream(const std::filesystem::path& path, const char* name,
-                                  std::string_view bytes);
+    struct NamedStream {
+        const char* name;
+        std::string_view bytes;
+    };
+
+    /// Writes a new compound file at `path` holding these streams. Returns false on failure.
+    static bool writeStreams(const std::filesystem::path& path,
+                             std::initializer_list<NamedStream> streams);
 
 private:
     _GsfInput* m_input = nullptr;

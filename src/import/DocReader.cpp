@@ -4,9 +4,13 @@
 
 #include "import/CompoundFile.h"
 #include "import/ImportLimits.h"
+#include "import/LittleEndian.h"
 
 namespace qorvane {
 namespace {
+
+using le::u16;
+using le::u32;
 
 constexpr std::uint16_t kWordIdent = 0xA5EC;
 constexpr std::uint16_t kFirstWord97Fib = 0x00C1;
@@ -14,24 +18,14 @@ constexpr std::uint16_t kEncrypted = 0x0100;
 constexpr std::uint16_t kTable1 = 0x0200;
 constexpr std::size_t kFibClxIndex = 33; // fcClx/lcbClx in FibRgFcLcb97
 constexpr std::size_t kFlushBytes = 1u << 20;
+// Characters of a piece decoded between two looks at the stop request.
+constexpr std::uint64_t kBlockCharacters = 1u << 20;
 
 // cp1252 at 0x80–0x9F, where it differs from Latin-1; 0 marks bytes it leaves undefined.
 constexpr char16_t kCp1252High[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-std::uint16_t u16(std::string_view b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      static_cast<unsigned char>(b[at + 1]) << 8);
-}
-
-std::uint32_t u32(std::string_view b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(u16(b, at)) | static_cast<std::uint32_t>(u16(b, at + 2))
-                                                        << 16;
-}
 
 void appendUtf8(std::string& out, char32_t c)
 {
@@ -66,25 +60,58 @@ public:
         switch (c) {
         case 0x13: // field begin: its code follows
             m_fields.push_back(true);
+            ++m_openCodes;
             return;
         case 0x14: // separator: the result follows
-            if (!m_fields.empty())
+            if (!m_fields.empty() && m_fields.back()) {
                 m_fields.back() = false;
+                --m_openCodes;
+            }
             return;
         case 0x15: // field end
-            if (!m_fields.empty())
+            if (!m_fields.empty()) {
+                if (m_fields.back())
+                    --m_openCodes;
                 m_fields.pop_back();
+            }
             return;
         default:
             break;
         }
-        for (bool code : m_fields) {
-            if (code)
-                return;
-        }
+        // A character is code when any field around it is still in its code: the count says so
+        // without a walk over fields a hostile file may nest millions deep.
+        if (m_openCodes > 0)
+            return;
         if (c == 0x0D || c == 0x07 || c == 0x0B || c == 0x0C)
             c = '\n';
         appendUtf8(m_text, c);
+    }
+
+    /// One UTF-16 code unit of a Unicode piece; a surrogate pair may span two blocks of it.
+    void putUnit(char32_t u)
+    {
+        if (m_high != 0) {
+            const char32_t high = m_high;
+            m_high = 0;
+            if (u >= 0xDC00 && u <= 0xDFFF) {
+                put(0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+                return;
+            }
+            put(0xFFFD);
+        }
+        if (u >= 0xD800 && u <= 0xDBFF)
+            m_high = u;
+        else
+            put(u >= 0xDC00 && u <= 0xDFFF ? 0xFFFD : u);
+    }
+
+    /// A piece ends: a high surrogate left open has no partner.
+    void endPiece()
+    {
+        if (m_high != 0) {
+            m_high = 0;
+            put(0xFFFD);
+        }
     }
 
     void flush(bool always)
@@ -98,7 +125,9 @@ public:
 private:
     TextSink& m_sink;
     std::string m_text;
-    std::vector<bool> m_fields;
+    std::vector<bool> m_fields;  // open fields, innermost last: true while in its code
+    std::size_t m_openCodes = 0; // how many of m_fields are true
+    char32_t m_high = 0;
 };
 
 } // namespace
@@ -181,36 +210,36 @@ ImportError readDoc(const std::filesystem::path& path, TextSink& sink)
         const std::uint32_t fcValue = u32(plc, (pieces + 1) * 4 + i * 8 + 2);
         const bool compressed = fcValue & 0x40000000u;
         const std::uint64_t fc = fcValue & 0x3FFFFFFFu;
+        const std::uint64_t unit = compressed ? 1 : 2;
         const std::uint64_t count = cpEnd - cpStart;
         const std::uint64_t offset = compressed ? fc / 2 : fc;
-        if (ImportError error =
-                file.read("WordDocument", offset, compressed ? count : count * 2, bytes);
-            error != ImportError::None)
-            return error;
-        if (compressed) {
-            for (char b : bytes) {
-                auto c = static_cast<unsigned char>(b);
-                char16_t u = c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c;
-                text.put(u == 0 ? c : u);
-            }
-        } else {
-            for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) {
-                char32_t u = u16(bytes, k);
-                if (u >= 0xD800 && u <= 0xDFFF) {
-                    const char32_t low = k + 3 < bytes.size() ? u16(bytes, k + 2) : 0;
-                    if (u <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
-                        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-                        k += 2;
-                    } else {
-                        u = 0xFFFD;
-                    }
+        if (offset > static_cast<std::uint64_t>(documentSize) ||
+            count * unit > static_cast<std::uint64_t>(documentSize) - offset)
+            return ImportError::Damaged;
+        // A piece may hold the whole text: it is read a block at a time, and a stop request
+        // is heeded between blocks.
+        for (std::uint64_t done = 0; done < count;) {
+            const std::uint64_t n = std::min(count - done, kBlockCharacters);
+            if (ImportError error =
+                    file.read("WordDocument", offset + done * unit, n * unit, bytes);
+                error != ImportError::None)
+                return error;
+            if (compressed) {
+                for (char b : bytes) {
+                    auto c = static_cast<unsigned char>(b);
+                    char16_t u = c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c;
+                    text.put(u == 0 ? c : u);
                 }
-                text.put(u);
+            } else {
+                for (std::size_t k = 0; k + 1 < bytes.size(); k += 2)
+                    text.putUnit(u16(bytes, k));
             }
+            done += n;
+            text.flush(false);
+            if (sink.stopRequested())
+                return ImportError::Stopped;
         }
-        if (sink.stopRequested())
-            return ImportError::Stopped;
-        text.flush(false);
+        text.endPiece();
     }
     text.flush(true);
     return ImportError::None;

@@ -1,12 +1,55 @@
 #include "import/ExtractCommand.h"
 
-#include <ostream>
+#include <functional>
+#include <iostream>
+#include <unistd.h>
 
 #include "import/ImportFormat.h"
 #include "import/NumberExtractor.h"
 #include "import/TextReader.h"
 
 namespace qorvane {
+namespace {
+
+/// A stream other than the process's standard input (a test's), read like a file.
+class StreamSource : public ByteSource {
+public:
+    explicit StreamSource(std::istream& in)
+        : m_in(in)
+    {
+    }
+
+    ImportError read(char* into, std::size_t size, std::size_t& got) override
+    {
+        m_in.read(into, static_cast<std::streamsize>(size));
+        got = static_cast<std::size_t>(m_in.gcount());
+        return m_in.bad() ? ImportError::CannotRead : ImportError::None;
+    }
+
+private:
+    std::istream& m_in;
+};
+
+/// The extraction routine, also told when a piece of running text has been read through.
+class PieceExtractor : public NumberExtractor {
+public:
+    PieceExtractor(OnNumber onNumber, std::function<void()> onPiece)
+        : NumberExtractor(std::move(onNumber))
+        , m_onPiece(std::move(onPiece))
+    {
+    }
+
+    void text(std::string_view utf8) override
+    {
+        NumberExtractor::text(utf8);
+        m_onPiece();
+    }
+
+private:
+    std::function<void()> m_onPiece;
+};
+
+} // namespace
 
 int runExtractCommand(std::span<const std::string> args, CommandIo& io)
 {
@@ -15,15 +58,23 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
         io.out.write(out.data(), static_cast<std::streamsize>(out.size()));
         out.clear();
     };
-    // Text cannot fail once it is open, so its numbers go out as they come; the numbers of an
-    // Office file wait until the whole file has been read.
+    // Text goes out as it is read, each piece's numbers at once: standard input may be a pipe
+    // that never ends. The numbers of an Office file wait until the whole file has been read,
+    // so one that fails adds nothing.
     bool streaming = false;
-    NumberExtractor extractor([&](std::string_view number) {
-        out.append(number);
-        out += '\n';
-        if (streaming && out.size() >= (1u << 20))
-            flush();
-    });
+    PieceExtractor extractor(
+        [&](std::string_view number) {
+            out.append(number);
+            out += '\n';
+            if (streaming && out.size() >= (1u << 20))
+                flush();
+        },
+        [&] {
+            if (streaming && !out.empty()) {
+                flush();
+                io.out.flush();
+            }
+        });
 
     std::vector<std::string> files(args.begin(), args.end());
     if (files.empty())
@@ -34,18 +85,23 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
         const ImportFormat format = file == "-" ? ImportFormat::Text : importFormatOf(file);
         streaming = format == ImportFormat::Text;
         if (file == "-") {
-            auto bytes = readCommandInput(file, io);
-            if (!bytes) {
-                code = 1;
-                continue;
+            // The process's own standard input is read with read(2), which hands on what a
+            // pipe has sent so far; a stream's read waits until its buffer is full.
+            if (io.in.rdbuf() == std::cin.rdbuf()) {
+                InputFile input;
+                error = input.borrow(STDIN_FILENO);
+                if (error == ImportError::None)
+                    error = readTextFrom(input, extractor);
+            } else {
+                StreamSource input(io.in);
+                error = readTextFrom(input, extractor);
             }
-            error = readTextBytes(*bytes, extractor);
         } else {
             error = readImportFile(file, format, extractor);
         }
         extractor.finish();
         if (error != ImportError::None) {
-            // A file that fails adds nothing, not the numbers read before the failure.
+            // A file that fails adds nothing more, not the numbers read before the failure.
             out.clear();
             io.err << "qorvane: " << importErrorReason(error, file) << '\n';
             code = 1;

@@ -1,5 +1,8 @@
 #include "import/ImportFormat.h"
 
+#include <exception>
+#include <new>
+
 #include "import/DocReader.h"
 #include "import/DocxReader.h"
 #include "import/TextReader.h"
@@ -64,17 +67,25 @@ ImportFormat importFormatFor(ImportSource source, const std::filesystem::path& p
 
 ImportError readImportFile(const std::filesystem::path& path, ImportFormat format, TextSink& sink)
 {
-    switch (format) {
-    case ImportFormat::Text:
-        return readTextFile(path, sink);
-    case ImportFormat::Xls:
-        return readXls(path, sink);
-    case ImportFormat::Xlsx:
-        return readXlsx(path, sink);
-    case ImportFormat::Doc:
-        return readDoc(path, sink);
-    case ImportFormat::Docx:
-        return readDocx(path, sink);
+    // What the libraries behind the readers throw (out of memory, a path they cannot take)
+    // fails this file with its message instead of ending the program.
+    try {
+        switch (format) {
+        case ImportFormat::Text:
+            return readTextFile(path, sink);
+        case ImportFormat::Xls:
+            return readXls(path, sink);
+        case ImportFormat::Xlsx:
+            return readXlsx(path, sink);
+        case ImportFormat::Doc:
+            return readDoc(path, sink);
+        case ImportFormat::Docx:
+            return readDocx(path, sink);
+        }
+    } catch (const std::bad_alloc&) {
+        return ImportError::TooLarge;
+    } catch (const std::exception&) {
+        return ImportError::CannotRead;
     }
     return ImportError::WrongFormat;
 }

@@ -21,6 +21,9 @@ inline constexpr std::uint64_t kMaxXlsCells = 8ull << 20;
 /// Cells of one .xlsx sheet's used range and entries of its shared-string table.
 inline constexpr std::uint64_t kMaxXlsxCells = 64ull << 20;
 inline constexpr std::uint64_t kMaxSharedStrings = 16ull << 20;
+/// XML of one .xlsx sheet row, parsed whole into a tree that takes several times its size.
+/// Excel's widest row, 16,384 cells of numbers or shared strings, is under 1 MB.
+inline constexpr std::uint64_t kMaxXlsxRowBytes = 8ull << 20;
 
 /// Streams of a .xls/.doc compound file.
 inline constexpr std::uint64_t kMaxStreamBytes = 256ull << 20;

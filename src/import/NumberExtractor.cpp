@@ -10,6 +10,8 @@ namespace {
 constexpr std::size_t kNumberLength = 11;
 // A number that begins in one stretch reaches at most this far into the next.
 constexpr std::size_t kMaxCarry = kNumberLength - 1;
+constexpr std::uint32_t kNotScanned = 0xFFFFFFFF;
+constexpr std::uint32_t kNoNumber = 0xFFFFFFFE;
 
 inline bool isDigit(char c)
 {
@@ -83,6 +85,30 @@ void NumberExtractor::cell(std::string_view utf8, std::uint32_t)
     std::size_t at = findMobileNumber(utf8, 0);
     if (at != std::string_view::npos) {
         m_onNumber(utf8.substr(at, kNumberLength));
+        ++m_count;
+    }
+}
+
+void NumberExtractor::sharedStrings(std::size_t count)
+{
+    m_sharedFirst.assign(count, kNotScanned);
+}
+
+void NumberExtractor::sharedCell(std::string_view utf8, std::uint32_t row, std::size_t index)
+{
+    // A text too long for the table's offsets is scanned each time; no workbook gets there.
+    if (index >= m_sharedFirst.size() || utf8.size() >= kNoNumber) {
+        cell(utf8, row);
+        return;
+    }
+    finish();
+    std::uint32_t& first = m_sharedFirst[index];
+    if (first == kNotScanned) {
+        const std::size_t at = findMobileNumber(utf8, 0);
+        first = at == std::string_view::npos ? kNoNumber : static_cast<std::uint32_t>(at);
+    }
+    if (first != kNoNumber) {
+        m_onNumber(utf8.substr(first, kNumberLength));
         ++m_count;
     }
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/TextSink.h"
 
@@ -22,6 +23,8 @@ public:
 
     void text(std::string_view utf8) override;
     void cell(std::string_view utf8, std::uint32_t row) override;
+    void sharedStrings(std::size_t count) override;
+    void sharedCell(std::string_view utf8, std::uint32_t row, std::size_t index) override;
 
     /// Ends the running text: the start of a number at its very end stays unmatched and does not
     /// join text that arrives later (the next file, say).
@@ -34,6 +37,8 @@ private:
     OnNumber m_onNumber;
     std::string m_carry; // the end of the last stretch that may begin a number
     std::uint64_t m_count = 0;
+    // Per shared string: where its first number starts, kNoNumber, or kNotScanned.
+    std::vector<std::uint32_t> m_sharedFirst;
 
     std::size_t emitAll(std::string_view text, std::size_t from);
     void keepTail(std::string_view text, std::size_t from);

@@ -27,6 +27,12 @@ public:
         m_progress.setPosition(row);
         m_extractor.cell(utf8, row);
     }
+    void sharedStrings(std::size_t count) override { m_extractor.sharedStrings(count); }
+    void sharedCell(std::string_view utf8, std::uint32_t row, std::size_t index) override
+    {
+        m_progress.setPosition(row);
+        m_extractor.sharedCell(utf8, row, index);
+    }
     bool stopRequested() const override { return m_stop.stop_requested(); }
     void finish() { m_extractor.finish(); }
 

@@ -139,7 +139,8 @@ ImportError OoxmlPackage::read(const std::string& part, std::string& out, std::u
 
 ImportError forEachXmlChunk(std::string_view xml, std::string_view container,
                             std::string_view child,
-                            const std::function<bool(const pugi::xml_node&)>& onChunk)
+                            const std::function<bool(const pugi::xml_node&)>& onChunk,
+                            std::size_t maxChildBytes)
 {
     // Finds the container's start tag.
     std::size_t at = 0;
@@ -182,6 +183,10 @@ ImportError forEachXmlChunk(std::string_view xml, std::string_view container,
             if (close != std::string_view::npos && close < contentEnd)
                 end = close + childEnd.size();
         }
+        // Whole children up to the chunk's size, then the one that runs past it: a fragment
+        // this much longer holds a child past the bound (or no end tag at all).
+        if (end - begin > kChunkBytes && end - begin - kChunkBytes > maxChildBytes)
+            return ImportError::TooLarge;
         pugi::xml_document fragment;
         if (!fragment.load_buffer(xml.data() + begin, end - begin, kFragmentOptions,
                                   pugi::encoding_utf8))

@@ -49,9 +49,11 @@ std::string_view attributeOf(const pugi::xml_node& node, std::string_view local)
 /// Walks the children of the first element `container` of `xml` a few megabytes at a time,
 /// parsing each run of whole `child` elements as an XML fragment, so a sheet of a million rows
 /// never becomes one huge tree. `onChunk` gets the fragment's root; returning false stops the
-/// walk with Stopped. A missing container is an empty walk.
+/// walk with Stopped. A missing container is an empty walk. A child is never cut, so one child
+/// larger than `maxChildBytes` would make a fragment that large: TooLarge.
 ImportError forEachXmlChunk(std::string_view xml, std::string_view container,
                             std::string_view child,
-                            const std::function<bool(const pugi::xml_node&)>& onChunk);
+                            const std::function<bool(const pugi::xml_node&)>& onChunk,
+                            std::size_t maxChildBytes = static_cast<std::size_t>(-1));
 
 } // namespace qorvane

@@ -5,19 +5,25 @@
 
 #include "base/Encoding.h"
 #include "import/ImportError.h"
+#include "import/InputFile.h"
 #include "import/TextSink.h"
 
 namespace qorvane {
 
 /// The encoding decodeText would choose for `bytes` (a BOM, UTF-16 without one, UTF-8, then
-/// uchardet with GB18030 as the fallback), without its slow whole-text UTF-8 check.
+/// uchardet with GB18030 as the fallback), judged from the first megabyte as readTextFrom does.
 TextEncoding textEncodingOf(std::string_view bytes);
 
-/// Hands `bytes`, a text in any encoding, to `sink` as UTF-8 running text, a few megabytes at a
-/// time: UTF-8 as it stands, other encodings converted piece by piece.
+/// Hands the text `source` holds, in any encoding, to `sink` as UTF-8 running text, a few
+/// megabytes at a time (or as it arrives, from a pipe): UTF-8 as it stands, other encodings
+/// converted piece by piece. The first megabyte tells the encoding; when it looks like UTF-8,
+/// a source that can go back is checked to the end first (a pipe is taken at its word).
+ImportError readTextFrom(ByteSource& source, TextSink& sink);
+
+/// readTextFrom over a text already in memory.
 ImportError readTextBytes(std::string_view bytes, TextSink& sink);
 
-/// readTextBytes over a file's bytes, mapped rather than copied.
+/// readTextFrom over a file, a FIFO or a device, read in blocks.
 ImportError readTextFile(const std::filesystem::path& path, TextSink& sink);
 
 } // namespace qorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,6 +21,17 @@ public:
 
     /// One non-empty workbook cell, whole, in row `row` (from 1). Cells never join each other.
     virtual void cell(std::string_view utf8, std::uint32_t row) = 0;
+
+    /// A workbook's table of `count` shared strings, which later cells name by index.
+    virtual void sharedStrings(std::size_t count) { (void)count; }
+
+    /// A cell whose text is entry `index` of the shared-string table: thousands of cells may
+    /// name one long text, so a receiver may work on each entry once and remember what it found.
+    virtual void sharedCell(std::string_view utf8, std::uint32_t row, std::size_t index)
+    {
+        (void)index;
+        cell(utf8, row);
+    }
 
     /// Asked between pieces; true makes the reader stop early with ImportError::Stopped.
     virtual bool stopRequested() const { return false; }

@@ -8,26 +8,18 @@
 #include "import/CellText.h"
 #include "import/CompoundFile.h"
 #include "import/ImportLimits.h"
+#include "import/LittleEndian.h"
 
 namespace qorvane {
 namespace {
+
+using le::u16;
+using le::u32;
 
 constexpr std::uint16_t kBof = 0x0809;
 constexpr std::uint16_t kFilePass = 0x002F;
 constexpr std::uint16_t kDimensions = 0x0200;
 constexpr std::uint16_t kMaxRecordLength = 8224;
-
-std::uint16_t u16(std::string_view b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      static_cast<unsigned char>(b[at + 1]) << 8);
-}
-
-std::uint32_t u32(std::string_view b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(u16(b, at)) | static_cast<std::uint32_t>(u16(b, at + 2))
-                                                        << 16;
-}
 
 /// Walks the workbook stream's records: BIFF5/8 only, no record longer than BIFF allows,
 /// no encryption, and the used ranges of all sheets within kMaxXlsCells together.
@@ -103,7 +95,12 @@ struct TempFile {
 
 bool makeTempFile(TempFile& file)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorvane-xls-XXXXXX").string();
+    // TMPDIR may name something that is no folder: /tmp serves then.
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        folder = "/tmp";
+    std::string pattern = (folder / "qorvane-xls-XXXXXX").string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return false;
@@ -131,7 +128,7 @@ ImportError readXls(const std::filesystem::path& path, TextSink& sink)
     // freexl reads a clean compound file that holds only the checked workbook stream: its own
     // reading of a damaged container (directory names, sector chains) is not safe.
     TempFile clean;
-    if (!makeTempFile(clean) || !CompoundFile::writeSingleStream(clean.path, "Workbook", stream))
+    if (!makeTempFile(clean) || !CompoundFile::writeStreams(clean.path, {{"Workbook", stream}}))
         return ImportError::CannotRead;
     stream = std::string();
     Workbook book;

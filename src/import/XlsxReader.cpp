@@ -122,10 +122,18 @@ std::uint32_t rowsOfSheet(std::string_view xml)
     return count;
 }
 
+/// A non-empty cell of the row being read. Its text stays where it is: in the shared-string
+/// table (a sheet may name one long string in every cell), in the parsed chunk, or, when the
+/// cell's own text had to be made (numbers, inline strings of several runs), in the row's arena.
 struct Cell {
     unsigned column;
-    std::string text;
+    std::string_view text;
+    std::size_t shared;     // the shared string's index, or kNotShared
+    std::size_t arenaBegin; // where the text starts in the arena, or kNotInArena
 };
+
+constexpr std::size_t kNotShared = static_cast<std::size_t>(-1);
+constexpr std::size_t kNotInArena = static_cast<std::size_t>(-1);
 
 ImportError readSheet(OoxmlPackage& package, const std::string& part, const SharedStrings& strings,
                       TextSink& sink)
@@ -140,6 +148,7 @@ ImportError readSheet(OoxmlPackage& package, const std::string& part, const Shar
     std::uint64_t cells = 0;
     unsigned row = 0;
     std::vector<Cell> rowCells;
+    std::string arena;
     auto onChunk = [&](const pugi::xml_node& chunk) {
         for (pugi::xml_node r = chunk.first_child(); r; r = r.next_sibling()) {
             if (localName(r.name()) != "row")
@@ -150,6 +159,7 @@ ImportError readSheet(OoxmlPackage& package, const std::string& part, const Shar
                 number = rowOfReference(rAttr);
             row = number > 0 ? number : row + 1;
             rowCells.clear();
+            arena.clear();
             unsigned column = 0;
             for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
                 if (localName(c.name()) != "c")
@@ -161,9 +171,11 @@ ImportError readSheet(OoxmlPackage& package, const std::string& part, const Shar
                 unsigned at = columnOfReference(attributeOf(c, "r"));
                 column = at > 0 ? at : column + 1;
                 std::string_view type = attributeOf(c, "t");
-                std::string text;
+                Cell cell{column, {}, kNotShared, kNotInArena};
                 if (type == "inlineStr") {
-                    appendStringItem(childNamed(c, "is"), text);
+                    cell.arenaBegin = arena.size();
+                    appendStringItem(childNamed(c, "is"), arena);
+                    cell.text = std::string_view(arena).substr(cell.arenaBegin);
                 } else {
                     pugi::xml_node v = childNamed(c, "v");
                     std::string_view value = v ? v.child_value() : "";
@@ -177,27 +189,40 @@ ImportError readSheet(OoxmlPackage& package, const std::string& part, const Shar
                             cellError = ImportError::Damaged;
                             return false;
                         }
-                        text = strings.at(index);
+                        cell.text = strings.at(index);
+                        cell.shared = index;
                     } else if (type == "b") {
-                        text = value == "1" ? "TRUE" : "FALSE";
+                        cell.text = value == "1" ? "TRUE" : "FALSE";
                     } else if (type.empty() || type == "n") {
-                        text = numericCellText(value);
+                        cell.arenaBegin = arena.size();
+                        arena += numericCellText(value);
+                        cell.text = std::string_view(arena).substr(cell.arenaBegin);
                     } else {
-                        text = value; // str, e, d: the stored text
+                        cell.text = value; // str, e, d: the stored text
                     }
                 }
-                if (!text.empty())
-                    rowCells.push_back({column, std::move(text)});
+                if (!cell.text.empty())
+                    rowCells.push_back(cell);
+            }
+            // The arena may have moved while it grew: its cells' views are taken again.
+            for (Cell& cell : rowCells) {
+                if (cell.arenaBegin != kNotInArena)
+                    cell.text = std::string_view(arena).substr(cell.arenaBegin, cell.text.size());
             }
             // Cells are written in column order; a writer that did not is put right.
             std::stable_sort(rowCells.begin(), rowCells.end(),
                              [](const Cell& a, const Cell& b) { return a.column < b.column; });
-            for (const Cell& cell : rowCells)
-                sink.cell(cell.text, row);
+            for (const Cell& cell : rowCells) {
+                if (cell.shared != kNotShared)
+                    sink.sharedCell(cell.text, row, cell.shared);
+                else
+                    sink.cell(cell.text, row);
+            }
         }
         return !sink.stopRequested();
     };
-    ImportError error = forEachXmlChunk(xml, "sheetData", "row", onChunk);
+    ImportError error =
+        forEachXmlChunk(xml, "sheetData", "row", onChunk, importlimits::kMaxXlsxRowBytes);
     return cellError != ImportError::None ? cellError : error;
 }
 
@@ -232,6 +257,7 @@ ImportError readXlsx(const std::filesystem::path& path, TextSink& sink)
                 return error;
         }
     }
+    sink.sharedStrings(strings.size());
 
     // Worksheets in the workbook's order; chart and dialog sheets hold no cells.
     pugi::xml_node sheets = childNamed(workbook.document_element(), "sheets");

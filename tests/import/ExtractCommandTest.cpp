@@ -32,12 +32,14 @@ TEST(ExtractCommand, AFileThatCannotBeReadAddsNothingAndFailsTheRun)
 {
     test::TempDir dir;
     dir.write("fake.docx", "13800138000");
+    std::filesystem::create_directory(dir.file("folder"));
     auto r = runCommand({"extract", dir.file("fake.docx").string(), kData + "cells.xls",
-                         dir.file("missing.txt").string()});
+                         dir.file("missing.txt").string(), dir.file("folder").string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "13800000001\n13900000003\n15000000004\n18000000005\n");
     EXPECT_EQ(r.err, "qorvane: fake.docx is not a Word document\n"
-                     "qorvane: cannot open missing.txt\n");
+                     "qorvane: cannot open missing.txt\n"
+                     "qorvane: cannot open folder\n");
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <zip.h>
 
@@ -37,6 +39,12 @@ public:
     {
         m_out.cellRows.push_back(row);
         m_extractor.cell(utf8, row);
+    }
+    void sharedStrings(std::size_t count) override { m_extractor.sharedStrings(count); }
+    void sharedCell(std::string_view utf8, std::uint32_t row, std::size_t index) override
+    {
+        m_out.cellRows.push_back(row);
+        m_extractor.sharedCell(utf8, row, index);
     }
     void finish() { m_extractor.finish(); }
 
@@ -88,6 +96,24 @@ TEST(ImportFile, WordDocumentsInUnicodeAndCompressedPieces)
     const std::vector<std::string> expected = {"13900001111", "15000002222", "18000003333"};
     EXPECT_EQ(import(kData / "western.doc").numbers, expected);
     EXPECT_EQ(import(kData / "western-compressed.doc").numbers, expected);
+}
+
+TEST(ImportFile, XlsIsReadWhenTmpdirNamesNoFolder)
+{
+    // The .xls reader writes a temporary copy; a TMPDIR that is a file must not make the
+    // look-up of the temporary folder throw out of the import.
+    test::TempDir dir;
+    const auto notAFolder = dir.write("not-a-folder", "x");
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TMPDIR", notAFolder.c_str(), 1);
+    Imported got = import(kData / "numbers.xls");
+    if (before)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(got.error, ImportError::None);
+    EXPECT_EQ(got.numbers.size(), 5u);
 }
 
 TEST(CellText, NumbersReadAsTheirIntegerDigits)
@@ -185,6 +211,11 @@ TEST(ImportFile, BadAndHostileFilesAreRefused)
         dir.file("index.xlsx"),
         workbookMembers(
             R"(<worksheet><sheetData><row><c t="s"><v>9</v></c></row></sheetData></worksheet>)"));
+    // One row of a million cells: a row is parsed whole.
+    std::string wide = "<worksheet><sheetData><row>";
+    for (int i = 0; i < 1000000; ++i)
+        wide += "<c><v>" + std::to_string(i) + "</v></c>";
+    writeZip(dir.file("wide.xlsx"), workbookMembers(wide + "</row></sheetData></worksheet>"));
 
     struct Case {
         std::filesystem::path path;
@@ -204,6 +235,7 @@ TEST(ImportFile, BadAndHostileFilesAreRefused)
         {dir.file("cut.docx"), ImportError::WrongFormat},
         {dir.file("bomb.xlsx"), ImportError::TooLarge},
         {dir.file("index.xlsx"), ImportError::Damaged},
+        {dir.file("wide.xlsx"), ImportError::TooLarge},
         {kData / "huge-dimensions.xls", ImportError::TooLarge},
         {kData / "broken-record.xls", ImportError::Damaged},
     };
@@ -216,6 +248,36 @@ TEST(ImportFile, BadAndHostileFilesAreRefused)
               "文件“客户.xls”不是有效的Excel文件。");
     EXPECT_EQ(importErrorMessage(ImportError::TooLarge, "bomb.xlsx"),
               "文件“bomb.xlsx”过大或结构异常，已拒绝读取。");
+}
+
+TEST(ImportFile, CellsNamingOneLongSharedStringFinish)
+{
+    // A shared string of 32 MB whose number comes last, named by each of 200,000 rows and by
+    // 64 cells of a row as wide as Excel makes them. Each cell costs a look-up, not a copy or a
+    // scan of the string.
+    std::string text;
+    for (std::uint32_t i = 0; text.size() < (32u << 20); ++i)
+        text += static_cast<char>('a' + (i * 2654435761u >> 28));
+    text += " 13800138000";
+    std::string sheet = "<worksheet><sheetData><row r=\"1\">";
+    for (int column = 0; column < 16384; ++column)
+        sheet += column < 64 ? R"(<c t="s"><v>0</v></c>)" : R"(<c t="s"><v>1</v></c>)";
+    sheet += "</row>";
+    for (int row = 2; row <= 200001; ++row)
+        sheet += "<row r=\"" + std::to_string(row) + R"("><c t="s"><v>0</v></c></row>)";
+    sheet += "</sheetData></worksheet>";
+    auto members = workbookMembers(sheet);
+    members[3].second = "<sst><si><t>" + text + "</t></si><si><t>15912345678</t></si></sst>";
+    members[4].second = "<worksheet/>";
+
+    test::TempDir dir;
+    writeZip(dir.file("shared.xlsx"), members);
+    Imported got = import(dir.file("shared.xlsx"));
+    EXPECT_EQ(got.error, ImportError::None);
+    ASSERT_EQ(got.numbers.size(), 16384u + 200000u);
+    EXPECT_EQ(std::count(got.numbers.begin(), got.numbers.end(), "13800138000"), 64 + 200000);
+    EXPECT_EQ(got.numbers[64], "15912345678");
+    EXPECT_EQ(got.sheetRows, (std::vector<std::uint32_t>{200001, 0}));
 }
 
 TEST(TextReader, LongTextsInEveryEncodingAreCutWithoutLosingNumbers)

@@ -61,6 +61,25 @@ TEST(NumberExtractor, CellGivesOnlyItsFirstNumberAndNeverJoinsRunningText)
     EXPECT_EQ(c.extractor.count(), 2u);
 }
 
+TEST(NumberExtractor, SharedCellsAreScannedOncePerEntryOfTheirTable)
+{
+    Collector c;
+    c.extractor.sharedStrings(2);
+    c.extractor.sharedCell("a 13800000001 13800000002", 1, 0);
+    c.extractor.sharedCell("a 13800000001 13800000002", 2, 0);
+    c.extractor.sharedCell("none", 3, 1);
+    // Running text does not join a shared cell either.
+    c.extractor.text("1380013");
+    c.extractor.sharedCell("8000", 4, 1);
+    // The next workbook's table: its entry 0 is another text.
+    c.extractor.sharedStrings(1);
+    c.extractor.sharedCell("x15912345678", 1, 0);
+    // An index past the table is scanned like any cell.
+    c.extractor.sharedCell("18612345678", 2, 7);
+    EXPECT_EQ(c.numbers, (std::vector<std::string>{"13800000001", "13800000001", "15912345678",
+                                                   "18612345678"}));
+}
+
 /// Random text made of the bytes that matter: digits (mostly 1, 3, 5, 8), letters, Chinese.
 std::string randomText(std::mt19937& random, std::size_t length)
 {

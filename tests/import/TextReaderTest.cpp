@@ -1,0 +1,153 @@
+#include "import/TextReader.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/Encoding.h"
+#include "import/NumberExtractor.h"
+#include "support/TempDir.h"
+
+namespace qorvane {
+namespace {
+
+/// Keeps the text and the numbers a reader hands on; `afterPiece` runs after each piece.
+class Collector : public TextSink {
+public:
+    std::string received;
+    std::uint64_t bytes = 0;
+    bool keep = true;
+    std::vector<std::string> numbers;
+    std::function<void()> afterPiece;
+    std::function<bool()> stop;
+
+    void text(std::string_view utf8) override
+    {
+        bytes += utf8.size();
+        if (keep)
+            received.append(utf8);
+        m_extractor.text(utf8);
+        if (afterPiece)
+            afterPiece();
+    }
+    void cell(std::string_view, std::uint32_t) override {}
+    bool stopRequested() const override { return stop && stop(); }
+
+private:
+    NumberExtractor m_extractor{[this](std::string_view n) { numbers.emplace_back(n); }};
+};
+
+std::string lines(std::string_view line, std::size_t bytes)
+{
+    std::string text;
+    while (text.size() < bytes)
+        text += line;
+    return text;
+}
+
+TEST(TextReader, FileCutShortWhileItIsReadJustEndsEarly)
+{
+    // The file loses all but its first megabyte as soon as the first piece has been handed
+    // on: the rest is never there to be read, and reading ends without a fault.
+    test::TempDir dir;
+    const auto path = dir.write("shrinking.txt", lines("13800138000\n", 12u << 20));
+    Collector sink;
+    sink.keep = false;
+    sink.afterPiece = [&] { std::filesystem::resize_file(path, 1u << 20); };
+    EXPECT_EQ(readTextFile(path, sink), ImportError::None);
+    EXPECT_GT(sink.bytes, 0u);
+    EXPECT_LT(sink.bytes, 12u << 20);
+}
+
+TEST(TextReader, FifoIsHandedOnAsItArrives)
+{
+    test::TempDir dir;
+    const auto fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable arrived;
+    bool seen = false;
+    bool seenWhileOpen = false;
+
+    // The writer keeps the pipe open until the reader has found a number in what it sent, and
+    // gives up waiting after a minute so that a reader that waits for the end cannot hang.
+    std::thread writer([&] {
+        int fd = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        auto send = [fd](std::string_view bytes) {
+            while (!bytes.empty()) {
+                ssize_t n = ::write(fd, bytes.data(), bytes.size());
+                if (n <= 0)
+                    return;
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+            }
+        };
+        send(lines("13800138000\n", 2u << 20));
+        {
+            std::unique_lock lock(mutex);
+            seenWhileOpen = arrived.wait_for(lock, std::chrono::minutes(1), [&] { return seen; });
+        }
+        send("15912345678\n");
+        ::close(fd);
+    });
+    Collector sink;
+    sink.keep = false;
+    sink.afterPiece = [&] {
+        std::lock_guard lock(mutex);
+        if (!sink.numbers.empty() && !seen) {
+            seen = true;
+            arrived.notify_all();
+        }
+    };
+    const ImportError error = readTextFile(fifo, sink);
+    writer.join();
+    EXPECT_EQ(error, ImportError::None);
+    EXPECT_TRUE(seenWhileOpen);
+    ASSERT_FALSE(sink.numbers.empty());
+    EXPECT_EQ(sink.numbers.back(), "15912345678");
+    EXPECT_EQ(sink.numbers.size(), (2u << 20) / 12 + 2);
+}
+
+TEST(TextReader, EndlessDeviceIsReadPieceByPieceUntilStopped)
+{
+    Collector sink;
+    sink.keep = false;
+    sink.stop = [&] { return sink.bytes >= (64u << 20); };
+    EXPECT_EQ(readTextFile("/dev/zero", sink), ImportError::Stopped);
+    EXPECT_GE(sink.bytes, 64u << 20);
+}
+
+TEST(TextReader, UtfEightStartThatTurnsOutGb18030IsDecodedWholeOnce)
+{
+    // The first two megabytes are ASCII, so they look like UTF-8; the Chinese after them makes
+    // the file GB18030. A file is checked to its end first, then read from where the check
+    // began: each byte decoded once, in order.
+    const std::string utf8 =
+        std::string(2u << 20, 'a') + "\n" + lines("客户 13800138000\n", 1u << 20);
+    test::TempDir dir;
+    const auto path = dir.write("mixed.txt", fromUtf8(utf8, TextEncoding::Gb18030));
+    Collector sink;
+    EXPECT_EQ(readTextFile(path, sink), ImportError::None);
+    EXPECT_TRUE(sink.received == utf8);
+
+    // Standard input may arrive part read: reading starts where its descriptor stands.
+    int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, 16, SEEK_SET), 16);
+    InputFile input;
+    ASSERT_EQ(input.borrow(fd), ImportError::None);
+    Collector rest;
+    EXPECT_EQ(readTextFrom(input, rest), ImportError::None);
+    ::close(fd);
+    EXPECT_TRUE(rest.received == utf8.substr(16));
+}
+
+} // namespace
+} // namespace qorvane
