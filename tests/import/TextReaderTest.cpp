@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Encoding.h"
+#include "base/Encoding.h"
 #include "import/NumberExtractor.h"
 #include "support/TempDir.h"
 

@@ -310,6 +310,10 @@ TEST_F(TaskSlotTest, TenSlotsOfNinetyNineWorkersStopAndJoin)
     timing.workerStartWait = 0ms;
     timing.fetchPause = 50ms;
     timing.queueEmptyWait = timing.queueLockedWait = 200ms;
+    // Walks far longer than the test, so no slot finishes while its workers are still starting
+    // on a slow or busy machine.
+    timing.resultPages = 1000000;
+    timing.linkWait = 50ms;
     std::vector<std::unique_ptr<TaskSlot>> slots;
     for (int n = 1; n <= 10; ++n) {
         slots.push_back(std::make_unique<TaskSlot>(n, timing));
