@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "base/ui/Controls.h"
+#include "numbers/ListCountText.h"
 #include "numbers/NumberListModel.h"
 #include "numbers/NumberPattern.h"
 #include "processing/ListOperations.h"
@@ -20,11 +21,6 @@ namespace {
 using controls::makeButton;
 
 constexpr int kProgressIntervalMs = 100;
-
-std::string countLabel(std::size_t count)
-{
-    return "当前原始号码框内有" + std::to_string(count) + "个手机号码";
-}
 
 /// The pattern is fixed, so this never fails in practice; the message is the routine's own.
 bool checkPattern(MessageBox& messages)
@@ -64,7 +60,7 @@ ImportPage::ImportPage(AppContext& context, QWidget* parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setModel(m_model);
 
-    m_label = new QLabel(QString::fromStdString(countLabel(0)), this);
+    m_label = new QLabel(QString::fromStdString(listCountText(CountedList::Original, 0)), this);
     m_label->setObjectName(QStringLiteral("标签1"));
     m_label->setGeometry(20, 310, 560, 24);
 
@@ -278,7 +274,7 @@ void ImportPage::showProgress()
 
 void ImportPage::refreshLabel()
 {
-    m_label->setText(QString::fromStdString(countLabel(list().size())));
+    m_label->setText(QString::fromStdString(listCountText(CountedList::Original, list().size())));
 }
 
 } // namespace qorvane

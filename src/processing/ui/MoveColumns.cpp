@@ -61,10 +61,8 @@ MoveColumns::~MoveColumns()
 
 void MoveColumns::refreshLabels()
 {
-    m_page.setCountLabel(ListSide::Target,
-                         targetCountText(m_page.listModel(ListSide::Target).list().size()));
-    m_page.setCountLabel(ListSide::Original,
-                         originalCountText(m_page.listModel(ListSide::Original).list().size()));
+    for (ListSide side : {ListSide::Target, ListSide::Original})
+        m_page.setCountLabel(side, listCountLabel(side, m_page.listModel(side).list().size()));
 }
 
 void MoveColumns::start(MoveDirection direction, Column column)

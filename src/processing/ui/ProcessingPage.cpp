@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "base/ui/Controls.h"
+#include "numbers/ListCountText.h"
 #include "numbers/ui/SettingsDialog.h"
 #include "processing/ui/ExtractionSourceDialog.h"
 #include "processing/ui/MoveColumns.h"
@@ -137,7 +138,8 @@ void ProcessingPage::buildTargetGroup()
     ListPane& p = pane(side);
     p.model = new NumberListModel(this);
     p.view = makeListView(group, "列表框2", QRect(8, 14, 704, 130), p.model);
-    p.label = makeLabel(group, "标签7", "当前目标号码框内有0个手机号码", QRect(8, 152, 566, 16));
+    p.label = makeLabel(group, "标签7", "", QRect(8, 152, 566, 16));
+    p.label->setText(QString::fromStdString(listCountText(CountedList::Target, 0)));
 
     struct Button {
         const char* name;
