@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "base/ErrorReport.h"
 #include "base/ui/Controls.h"
 #include "numbers/ListCountText.h"
 #include "numbers/NumberListModel.h"
@@ -37,9 +38,10 @@ bool checkPattern(MessageBox& messages)
 
 } // namespace
 
-ImportPage::ImportPage(AppContext& context, QWidget* parent)
+ImportPage::ImportPage(AppContext& context, QWidget* parent, ImportPageWork work)
     : QWidget(parent)
     , m_context(context)
+    , m_work(std::move(work))
 {
     setObjectName(QStringLiteral("从文件提起号码"));
 
@@ -86,16 +88,8 @@ ImportPage::ImportPage(AppContext& context, QWidget* parent)
     connect(m_exportButton, &QPushButton::clicked, this, &ImportPage::exportAll);
 }
 
-ImportPage::~ImportPage()
-{
-    // A running import stops at its next piece; its result is dropped with the page.
-    m_worker.request_stop();
-    m_exportWorker.request_stop();
-    if (m_worker.joinable())
-        m_worker.join();
-    if (m_exportWorker.joinable())
-        m_exportWorker.join();
-}
+// A running import stops at its next piece; its result is dropped with the page.
+ImportPage::~ImportPage() = default;
 
 const NumberList& ImportPage::list() const
 {
@@ -107,22 +101,18 @@ void ImportPage::runBusy(std::function<Result(Progress&, std::stop_token)> work,
                          std::function<void(Result)> done)
 {
     setBusy(true);
-    if (m_worker.joinable())
-        m_worker.join();
-    m_worker =
-        std::jthread([this, work = std::move(work), done = std::move(done)](std::stop_token stop) {
-            auto result = std::make_shared<Result>(work(m_workProgress, stop));
-            if (stop.stop_requested())
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, result, done] {
-                    if (m_worker.joinable())
-                        m_worker.join();
-                    done(std::move(*result));
-                    setBusy(false);
-                },
-                Qt::QueuedConnection);
+    m_worker.run(
+        [this, work = std::move(work)](std::stop_token stop) {
+            return work(m_workProgress, std::move(stop));
+        },
+        // The buttons come back first, so that a handler that fails leaves no page stuck busy.
+        [this, done = std::move(done)](Result result) {
+            setBusy(false);
+            done(std::move(result));
+        },
+        [this](std::exception_ptr error) {
+            setBusy(false); // the list stays as it was
+            showRuntimeError(m_context.prompts.messages, error);
         });
 }
 
@@ -137,8 +127,8 @@ void ImportPage::importFile(ImportSource source)
         return;
     const ImportFormat format = importFormatFor(source, path);
     runBusy<ImportResult>(
-        [path, format](Progress& progress, std::stop_token stop) {
-            return importNumbers(path, format, progress, std::move(stop));
+        [path, format, import = m_work.importFile](Progress& progress, std::stop_token stop) {
+            return import(path, format, progress, std::move(stop));
         },
         [this, path](ImportResult result) { finishImport(std::move(result), path); });
 }
@@ -152,8 +142,8 @@ void ImportPage::importClipboard()
     // The clipboard is read here, on the UI thread; only the scan runs on the worker.
     auto text = std::make_shared<std::string>(m_context.prompts.clipboard.text());
     runBusy<ImportResult>(
-        [text](Progress& progress, std::stop_token stop) {
-            return importNumbersFromText(*text, progress, std::move(stop));
+        [text, import = m_work.importText](Progress& progress, std::stop_token stop) {
+            return import(*text, progress, std::move(stop));
         },
         [this](ImportResult result) { finishImport(std::move(result), {}); });
 }
@@ -217,30 +207,33 @@ void ImportPage::exportAll()
     m_exportButton->setEnabled(false);
     m_exportProgress.setMaximum(0);
     m_progressTimer->start();
-    if (m_exportWorker.joinable())
-        m_exportWorker.join();
-    m_exportWorker = std::jthread([this, copy, path](std::stop_token) {
-        // Written to a temporary name and renamed into place: a failure leaves no half file
-        // and is never reported as success.
-        const bool written = writeNumberFile(path, *copy);
-        m_exportProgress.setPosition(0);
-        QMetaObject::invokeMethod(
-            this,
-            [this, written, count = copy->size(), path] {
-                if (m_exportWorker.joinable())
-                    m_exportWorker.join();
-                m_exporting = false;
-                m_exportButton->setEnabled(true);
-                showProgress();
-                if (written)
-                    m_context.prompts.messages.show("成功导出" + std::to_string(count) +
-                                                    "条手机号！");
-                else
-                    m_context.prompts.messages.show(writeFailedMessage(path.string()),
-                                                    MessageIcon::Information);
-            },
-            Qt::QueuedConnection);
-    });
+    m_exportWorker.run(
+        [this, copy, path, write = m_work.writeFile](std::stop_token) {
+            // Written to a temporary name and renamed into place: a failure leaves no half file
+            // and is never reported as success.
+            const bool written = write(path, *copy);
+            m_exportProgress.setPosition(0);
+            return written;
+        },
+        [this, count = copy->size(), path](bool written) {
+            endExport();
+            if (written)
+                m_context.prompts.messages.show("成功导出" + std::to_string(count) + "条手机号！");
+            else
+                m_context.prompts.messages.show(writeFailedMessage(path.string()),
+                                                MessageIcon::Information);
+        },
+        [this](std::exception_ptr error) {
+            endExport();
+            showRuntimeError(m_context.prompts.messages, error);
+        });
+}
+
+void ImportPage::endExport()
+{
+    m_exporting = false;
+    m_exportButton->setEnabled(true);
+    showProgress();
 }
 
 void ImportPage::setBusy(bool busy)
