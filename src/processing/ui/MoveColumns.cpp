@@ -1,6 +1,8 @@
 #include "processing/ui/MoveColumns.h"
 
-#include <QPushButton>
+#include <utility>
+
+#include <QAbstractButton>
 
 #include "numbers/NumberListModel.h"
 #include "processing/ListOperations.h"
@@ -24,31 +26,28 @@ ListSide destinationSide(MoveDirection direction)
 
 } // namespace
 
-MoveColumns::MoveColumns(AppContext& context, ProcessingPage& page)
+MoveColumns::MoveColumns(AppContext& context, ProcessingPage& page, const MoveButtons& buttons)
     : QObject(&page)
     , m_context(context)
     , m_page(page)
 {
     setObjectName(QStringLiteral("moveColumns"));
-    struct Button {
-        const char* name;
-        MoveDirection direction;
-        Column column;
+    const std::pair<const MoveButtonPair&, Column> columns[] = {
+        {buttons.digits, Column::Digits},
+        {buttons.combination, Column::Combination},
+        {buttons.type, Column::Type},
+        {buttons.all, Column::All},
     };
-    const Button buttons[] = {
-        {"按钮1", MoveDirection::Up, Column::Digits},
-        {"按钮2", MoveDirection::Down, Column::Digits},
-        {"按钮4", MoveDirection::Up, Column::Combination},
-        {"按钮3", MoveDirection::Down, Column::Combination},
-        {"按钮6", MoveDirection::Up, Column::Type},
-        {"按钮5", MoveDirection::Down, Column::Type},
-        {"按钮8", MoveDirection::Up, Column::All},
-        {"按钮7", MoveDirection::Down, Column::All},
-    };
-    for (const Button& b : buttons) {
-        if (auto* button = page.findChild<QPushButton*>(QString::fromUtf8(b.name))) {
-            connect(button, &QPushButton::clicked, this,
-                    [this, b] { start(b.direction, b.column); });
+    for (const auto& [pair, column] : columns) {
+        const std::pair<QAbstractButton*, MoveDirection> ends[] = {
+            {pair.up, MoveDirection::Up},
+            {pair.down, MoveDirection::Down},
+        };
+        for (auto [button, direction] : ends) {
+            if (button) {
+                connect(button, &QAbstractButton::clicked, this,
+                        [this, direction, column] { start(direction, column); });
+            }
         }
     }
 }

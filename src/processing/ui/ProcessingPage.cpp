@@ -44,8 +44,8 @@ ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
 
     buildOriginalGroup();
     buildTargetGroup();
-    buildMoveColumns();
-    buildExportGroup();
+    const MoveButtons moveButtons = buildMoveColumns();
+    const ProcessingExportControls exportControls = buildExportGroup();
 
     // The shuffle's scratch list of the old design: kept as an invisible control only.
     auto* scratch = new QListView(this);
@@ -60,8 +60,8 @@ ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
     });
 
     // The moves and the export group, each in a class of its own over the controls above.
-    new MoveColumns(m_context, *this);
-    attachProcessingExports(m_context, *this);
+    new MoveColumns(m_context, *this, moveButtons);
+    attachProcessingExports(m_context, *this, exportControls);
 }
 
 ProcessingPage::~ProcessingPage()
@@ -159,11 +159,10 @@ void ProcessingPage::buildTargetGroup()
         makeListButton(side, group, b.name, b.caption, QRect(b.left, 152, 64, 20), b.action);
 }
 
-void ProcessingPage::buildMoveColumns()
+MoveButtons ProcessingPage::buildMoveColumns()
 {
-    // The move columns between the two lists. Placed here with their names and captions; the
-    // moves and their criteria dialogs connect to these buttons. A move changes both lists, so
-    // it should wait while either list is busy (isBusy) and refresh both labels afterwards.
+    // The move columns between the two lists, with their names and captions; MoveColumns
+    // connects to the buttons returned.
     struct Column {
         const char* titleName;
         const char* title;
@@ -172,21 +171,23 @@ void ProcessingPage::buildMoveColumns()
         QRect up;
         const char* downName;
         QRect down;
+        MoveButtonPair MoveButtons::*pair;
     };
     const Column columns[] = {
         {"标签8", "按号码数值", QRect(22, 222, 72, 16), "按钮1", QRect(24, 240, 64, 24), "按钮2",
-         QRect(24, 264, 64, 24)},
+         QRect(24, 264, 64, 24), &MoveButtons::digits},
         {"标签9", "按组合特征", QRect(192, 224, 72, 16), "按钮4", QRect(194, 242, 64, 24), "按钮3",
-         QRect(194, 266, 64, 24)},
+         QRect(194, 266, 64, 24), &MoveButtons::combination},
         {"标签10", "按号码类型", QRect(376, 224, 72, 16), "按钮6", QRect(378, 242, 64, 24), "按钮5",
-         QRect(378, 266, 64, 24)},
+         QRect(378, 266, 64, 24), &MoveButtons::type},
         {"标签11", "全部号码", QRect(560, 224, 72, 16), "按钮8", QRect(562, 242, 64, 24), "按钮7",
-         QRect(562, 266, 64, 24)},
+         QRect(562, 266, 64, 24), &MoveButtons::all},
     };
+    MoveButtons made;
     for (const auto& c : columns) {
         makeLabel(this, c.titleName, c.title, c.titleGeometry);
-        makeButton(this, c.upName, "↑↑↑", c.up);
-        makeButton(this, c.downName, "↓↓↓", c.down);
+        (made.*c.pair).up = makeButton(this, c.upName, "↑↑↑", c.up);
+        (made.*c.pair).down = makeButton(this, c.downName, "↓↓↓", c.down);
     }
     struct Glyph {
         const char* name;
@@ -205,12 +206,13 @@ void ProcessingPage::buildMoveColumns()
         font.setPixelSize(48);
         label->setFont(font);
     }
+    return made;
 }
 
-void ProcessingPage::buildExportGroup()
+ProcessingExportControls ProcessingPage::buildExportGroup()
 {
-    // The export group. Placed here with its names and captions; the export modes connect to
-    // these buttons and read the chosen list from the two radios.
+    // The export group, with its names and captions; the export modes connect to the buttons
+    // returned and read the chosen list from the two radios.
     QGroupBox* group = makeGroup(this, "分组框1", "导出号码", QRect(6, 486, 720, 48));
     auto* original = new QRadioButton(QStringLiteral("原始号码"), group);
     original->setObjectName(QStringLiteral("单选框1"));
@@ -225,14 +227,21 @@ void ProcessingPage::buildExportGroup()
         const char* caption;
         int left;
         int width;
+        QAbstractButton* ExportButtons::*slot;
     };
     const Button buttons[] = {
-        {"按钮29", "按号码段导出", 160, 80},   {"按钮28", "按重复次数导出", 248, 96},
-        {"按钮27", "按地区分类导出", 352, 96}, {"按钮26", "按运营商导出", 456, 80},
-        {"按钮25", "分批导出号码", 544, 80},   {"按钮24", "导出全部号码", 632, 80},
+        {"按钮29", "按号码段导出", 160, 80, &ExportButtons::prefix},
+        {"按钮28", "按重复次数导出", 248, 96, &ExportButtons::repeat},
+        {"按钮27", "按地区分类导出", 352, 96, &ExportButtons::region},
+        {"按钮26", "按运营商导出", 456, 80, &ExportButtons::type},
+        {"按钮25", "分批导出号码", 544, 80, &ExportButtons::batches},
+        {"按钮24", "导出全部号码", 632, 80, &ExportButtons::all},
     };
+    ProcessingExportControls made;
+    made.original = original;
     for (const auto& b : buttons)
-        makeButton(group, b.name, b.caption, QRect(b.left, 16, b.width, 20));
+        made.buttons.*b.slot = makeButton(group, b.name, b.caption, QRect(b.left, 16, b.width, 20));
+    return made;
 }
 
 NumberListModel& ProcessingPage::listModel(ListSide side)

@@ -20,6 +20,9 @@ class QTimer;
 
 namespace qorvane {
 
+struct MoveButtons;
+struct ProcessingExportControls;
+
 /// The page "处理重复号码": the 原始号码 and 目标号码 lists, the buttons that work on one list,
 /// the move columns between them and the export group below.
 ///
@@ -59,8 +62,8 @@ private:
 
     void buildOriginalGroup();
     void buildTargetGroup();
-    void buildMoveColumns();
-    void buildExportGroup();
+    MoveButtons buildMoveColumns();
+    ProcessingExportControls buildExportGroup();
     QListView* makeListView(QWidget* parent, const char* name, QRect geometry,
                             NumberListModel* model);
     QPushButton* makeListButton(ListSide side, QWidget* parent, const char* name,
