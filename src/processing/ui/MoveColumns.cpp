@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 
+#include "base/ErrorReport.h"
 #include "numbers/NumberListModel.h"
 #include "processing/ListOperations.h"
 #include "processing/ui/CombinationCriterionDialog.h"
@@ -52,12 +53,6 @@ MoveColumns::MoveColumns(AppContext& context, ProcessingPage& page, const MoveBu
     }
 }
 
-MoveColumns::~MoveColumns()
-{
-    if (m_worker.joinable())
-        m_worker.join();
-}
-
 void MoveColumns::refreshLabels()
 {
     for (ListSide side : {ListSide::Target, ListSide::Original})
@@ -95,36 +90,27 @@ void MoveColumns::start(MoveDirection direction, Column column)
         return;
     }
 
-    m_busy = true;
-    m_freeze.freeze(&m_page);
+    // Copied before the buttons go: copies that fail leave the page as it was.
     auto source = std::make_shared<NumberList>(from.list());
     auto destination = std::make_shared<NumberList>(to.list());
-    if (m_worker.joinable())
-        m_worker.join();
-    m_worker = std::jthread([this, direction, source, destination, test = std::move(test)] {
-        std::exception_ptr error;
-        try {
+    m_busy = true;
+    m_freeze.freeze(&m_page);
+    m_worker.run(
+        [source, destination, test = std::move(test)](std::stop_token) {
             if (test)
                 moveMatching(*source, *destination, test);
             else
                 moveAll(*source, *destination);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, direction, source, destination, error] {
-                finish(direction, source, destination, error);
-            },
-            Qt::QueuedConnection);
-    });
+        },
+        [this, direction, source, destination] { finish(direction, source, destination, nullptr); },
+        [this, direction](std::exception_ptr error) {
+            finish(direction, nullptr, nullptr, std::move(error));
+        });
 }
 
 void MoveColumns::finish(MoveDirection direction, std::shared_ptr<NumberList> from,
                          std::shared_ptr<NumberList> to, std::exception_ptr error)
 {
-    if (m_worker.joinable())
-        m_worker.join();
     if (!error) {
         m_page.listModel(sourceSide(direction)).setList(std::move(*from));
         m_page.listModel(destinationSide(direction)).setList(std::move(*to));
@@ -132,9 +118,9 @@ void MoveColumns::finish(MoveDirection direction, std::shared_ptr<NumberList> fr
     refreshLabels();
     m_freeze.thaw();
     m_busy = false;
+    if (error) // both lists stay as they were
+        showRuntimeError(m_context.prompts.messages, error);
     emit finished();
-    if (error) // shown by the program-wide error handler; both lists stay as they were
-        std::rethrow_exception(error);
 }
 
 } // namespace qorvane

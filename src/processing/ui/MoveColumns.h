@@ -1,12 +1,13 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 #include <QObject>
 
+#include "base/ui/PageWorker.h"
 #include "numbers/AppContext.h"
 #include "processing/Moves.h"
 #include "processing/ui/ButtonFreeze.h"
@@ -40,7 +41,6 @@ class MoveColumns : public QObject {
     Q_OBJECT
 public:
     MoveColumns(AppContext& context, ProcessingPage& page, const MoveButtons& buttons);
-    ~MoveColumns() override;
 
     bool isBusy() const { return m_busy; }
 
@@ -62,7 +62,7 @@ private:
     ButtonFreeze m_freeze;
     bool m_busy = false;
     // Last: the worker ends before anything it uses goes.
-    std::jthread m_worker;
+    PageWorker m_worker;
 };
 
 } // namespace qorvane

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "base/ErrorReport.h"
 #include "base/ui/Controls.h"
 #include "numbers/ListCountText.h"
 #include "numbers/ui/SettingsDialog.h"
@@ -64,14 +65,8 @@ ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
     attachProcessingExports(m_context, *this, exportControls);
 }
 
-ProcessingPage::~ProcessingPage()
-{
-    // A worker still running finishes its copy; its result is dropped with the page.
-    for (auto& p : m_panes) {
-        if (p.worker.joinable())
-            p.worker.join();
-    }
-}
+// A worker still running finishes its copy; its result is dropped with the page.
+ProcessingPage::~ProcessingPage() = default;
 
 QListView* ProcessingPage::makeListView(QWidget* parent, const char* name, QRect geometry,
                                         NumberListModel* model)
@@ -288,41 +283,30 @@ void ProcessingPage::runListJob(ListSide side, ListJob job)
     ListPane& p = pane(side);
     if (p.busy)
         return;
-    if (p.worker.joinable())
-        p.worker.join(); // long finished: its result has been taken
+    // Copied before the busy state: a copy that fails leaves the buttons as they were.
+    auto list = std::make_shared<NumberList>(p.model->list());
     // Until the work knows its size the bar moves on its own.
     m_progress.setMaximum(0);
     m_progress.setPosition(0);
     setBusy(side, true);
-    auto list = std::make_shared<NumberList>(p.model->list());
-    p.worker = std::jthread([this, side, list, job = std::move(job)] {
-        ListOutcome outcome;
-        std::exception_ptr error;
-        try {
-            outcome = job(*list, m_progress);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, side, list, outcome = std::move(outcome), error]() mutable {
-                finishListJob(side, list, std::move(outcome), error);
-            },
-            Qt::QueuedConnection);
-    });
+    p.worker.run(
+        [this, list, job = std::move(job)](std::stop_token) { return job(*list, m_progress); },
+        [this, side, list](ListOutcome outcome) {
+            finishListJob(side, std::move(*list), std::move(outcome));
+        },
+        [this, side](std::exception_ptr error) {
+            setBusy(side, false);
+            // The list stays as it was.
+            showRuntimeError(m_context.prompts.messages, error);
+            emit listIdle(side);
+        });
 }
 
-void ProcessingPage::finishListJob(ListSide side, std::shared_ptr<NumberList> list,
-                                   ListOutcome outcome, std::exception_ptr error)
+void ProcessingPage::finishListJob(ListSide side, NumberList list, ListOutcome outcome)
 {
-    ListPane& p = pane(side);
-    if (p.worker.joinable())
-        p.worker.join();
     setBusy(side, false);
-    if (error) // shown by the program-wide error handler; the list stays as it was
-        std::rethrow_exception(error);
     if (outcome.listChanged)
-        p.model->setList(std::move(*list));
+        pane(side).model->setList(std::move(list));
     if (outcome.label)
         setCountLabel(side, *outcome.label);
     deliverListOutcome(outcome, m_context.prompts);
