@@ -221,7 +221,7 @@ TEST_F(ImportPageTest, AWorkerThatThrowsIsShownAndThePageCarriesOn)
     fakes.clipboard.contents = "13912345678";
     clickAndWait("直接从剪切板提起");
     const std::string outOfMemory = formatRuntimeError({7, std::bad_alloc().what()});
-    EXPECT_EQ(messages(), std::vector<std::string>{outOfMemory});
+    EXPECT_EQ(fakes.messages.texts(), std::vector<std::string>{outOfMemory});
     EXPECT_EQ(items().size(), 5u);
     EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有5个手机号码"));
     for (const char* name : kBusyButtons)
@@ -229,8 +229,9 @@ TEST_F(ImportPageTest, AWorkerThatThrowsIsShownAndThePageCarriesOn)
 
     fakes.files.nextPaths.push_back({dir.file("导出.txt").string()});
     clickAndWait("导出全部导入号码");
-    EXPECT_EQ(messages(), (std::vector<std::string>{
-                              outOfMemory, formatRuntimeError({ENOSPC, diskFull.what()})}));
+    EXPECT_EQ(
+        fakes.messages.texts(),
+        (std::vector<std::string>{outOfMemory, formatRuntimeError({ENOSPC, diskFull.what()})}));
     EXPECT_TRUE(child<QPushButton>(page.get(), "导出全部导入号码")->isEnabled());
     EXPECT_EQ(child<QProgressBar>(page.get(), "进度条2")->value(), 0);
 

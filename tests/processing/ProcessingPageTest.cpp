@@ -239,7 +239,7 @@ TEST_F(ProcessingPageTest, AListJobThatThrowsIsShownAndLeavesTheListAsItWas)
         throw std::bad_alloc();
     });
     waitIdle(ListSide::Original);
-    EXPECT_EQ(messages(), Texts{formatRuntimeError({7, std::bad_alloc().what()})});
+    EXPECT_EQ(fakes.messages.texts(), Texts{formatRuntimeError({7, std::bad_alloc().what()})});
     EXPECT_EQ(rows("列表框1"), (Texts{"13800000001", "13800000002"}));
     EXPECT_TRUE(child<QPushButton>(&page, "按钮15")->isEnabled());
     EXPECT_EQ(idle.count(), 1);
