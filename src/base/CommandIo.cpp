@@ -12,10 +12,25 @@ std::optional<std::string> readCommandInput(const std::string& file, CommandIo& 
 {
     if (file.empty() || file == "-")
         return std::string(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
-    auto bytes = readFileBytes(file);
+    std::error_code error;
+    auto bytes = readFileBytes(file, &error);
     if (!bytes)
-        io.err << "qorvane: cannot read " << file << '\n';
+        io.err << "qorvane: cannot read " << file << ": " << error.message() << '\n';
     return bytes;
+}
+
+std::optional<IniFile> readSettingsFile(CommandIo& io, bool* missing)
+{
+    const auto path = io.programDir.file("sys.ini");
+    std::error_code error;
+    IniFile ini = IniFile::load(path, &error);
+    if (missing)
+        *missing = error == std::errc::no_such_file_or_directory;
+    if (error && error != std::errc::no_such_file_or_directory) {
+        io.err << "qorvane: cannot read " << path.string() << ": " << error.message() << '\n';
+        return std::nullopt;
+    }
+    return ini;
 }
 
 } // namespace qorvane

@@ -4,7 +4,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 
+#include "base/IniFile.h"
 #include "base/ProgramDir.h"
 
 namespace qorvane {
@@ -21,7 +23,12 @@ struct CommandIo {
 using CommandHandler = int (*)(std::span<const std::string> args, CommandIo& io);
 
 /// The bytes of FILE, or of standard input when `file` is empty or "-". On failure prints
-/// "qorvane: cannot read FILE" to io.err and returns nullopt.
+/// "qorvane: cannot read FILE: why" to io.err and returns nullopt.
 std::optional<std::string> readCommandInput(const std::string& file, CommandIo& io);
+
+/// sys.ini of the program folder, for a command that uses the settings. A missing file gives
+/// an empty INI and sets `*missing`; one that cannot be read (a folder, no permission) prints
+/// "qorvane: cannot read PATH: why" and gives nullopt.
+std::optional<IniFile> readSettingsFile(CommandIo& io, bool* missing = nullptr);
 
 } // namespace qorvane

@@ -102,7 +102,10 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
         return 2;
     }
 
-    DirectorySearch search(io.programDir, DirectoryHosts::load(io.programDir.file("sys.ini")));
+    const auto ini = readSettingsFile(io);
+    if (!ini)
+        return 1;
+    DirectorySearch search(io.programDir, DirectoryHosts::fromIni(*ini));
     StreamMessages messages(io.err);
     if (!search.loadTasksIfEmpty(messages))
         return 1;

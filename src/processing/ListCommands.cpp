@@ -85,12 +85,14 @@ int runShuffleCommand(std::span<const std::string> args, CommandIo& io)
 
 int runCleanCommand(std::span<const std::string> args, CommandIo& io)
 {
-    const auto iniPath = io.programDir.file("sys.ini");
-    std::error_code ec;
-    if (!std::filesystem::exists(iniPath, ec))
+    bool missing = false;
+    const auto ini = readSettingsFile(io, &missing);
+    if (!ini)
+        return 1;
+    if (missing)
         io.err << "qorvane: no sys.ini in " << io.programDir.path().string()
                << ": no item passes\n";
-    const NumberRules rules = RulesSettings::read(iniPath).toStartupRules();
+    const NumberRules rules = RulesSettings::fromIni(*ini).toStartupRules();
     return runOnItems(args, io, "clean [FILE]", [&](NumberList& list) {
         NullProgress progress;
         removeNonMobileNumbers(list, rules, progress);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/RunCommand.h"
+#include "support/TempDir.h"
 
 namespace qorvane {
 namespace {
@@ -21,6 +22,33 @@ TEST(CommandLine, VersionAndUnknownCommand)
     auto r = runCommand({"frobnicate"});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("frobnicate"), std::string::npos);
+}
+
+TEST(CommandLine, AFolderWhereAFileShouldBeIsReportedNotThrown)
+{
+    // Every command that reads sys.ini stops on one it cannot read, before anything else.
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.file("sys.ini"));
+    const std::string items = dir.write("items.txt", "13800000001\n").string();
+    const std::string sysIni = dir.file("sys.ini").string();
+    const std::vector<std::string> commands[] = {
+        {"clean", items},
+        {"pick", "--carrier", "移动", items},
+        {"export", "carrier", "--carrier", "移动", "--to", dir.file("out").string(), items},
+        {"directory", "任务", "--out", dir.file("out.xls").string()},
+        {"search", "任务"},
+    };
+    for (const auto& args : commands) {
+        const auto r = runCommand(args, {}, dir.path());
+        EXPECT_EQ(r.code, 1) << args[0];
+        EXPECT_EQ(r.err, "qorvane: cannot read " + sysIni + ": Is a directory\n") << args[0];
+        EXPECT_EQ(r.out, "") << args[0];
+    }
+    // A command file that is a folder is named with the reason.
+    const auto r = runCommand({"filter", dir.path().string(), items}, {}, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "qorvane: cannot read " + dir.path().string() + ": Is a directory\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 } // namespace
