@@ -89,10 +89,12 @@ int runCleanCommand(std::span<const std::string> args, CommandIo& io)
     const auto ini = readSettingsFile(io, &missing);
     if (!ini)
         return 1;
-    if (missing)
-        io.err << "qorvane: no sys.ini in " << io.programDir.path().string()
-               << ": no item passes\n";
     const NumberRules rules = RulesSettings::fromIni(*ini).toStartupRules();
+    // An empty or damaged sys.ini drops every item just as a missing one does.
+    if (missing || rules.passesNothing())
+        io.err << "qorvane: "
+               << (missing ? "no sys.ini" : "no two-digit prefixes (手机号前两位) in sys.ini")
+               << " in " << io.programDir.path().string() << ": no item passes\n";
     return runOnItems(args, io, "clean [FILE]", [&](NumberList& list) {
         NullProgress progress;
         removeNonMobileNumbers(list, rules, progress);
