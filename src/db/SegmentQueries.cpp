@@ -40,20 +40,28 @@ std::int64_t integerValue(std::string_view text)
 
 } // namespace
 
-std::int64_t countSegments(Database& db, std::string_view region, const RangeChoice& range)
+QueryAnswer<std::int64_t> countSegments(Database& db, std::string_view region,
+                                        const RangeChoice& range)
 {
-    return runListing(db, kCountByRegion, kCountByRegionAndCarrier, region, range).integer(1);
+    Recordset r = runListing(db, kCountByRegion, kCountByRegionAndCarrier, region, range);
+    if (!r.ok())
+        return {0, r.error()};
+    return {r.integer(1), {}};
 }
 
-std::vector<std::string> listSegments(Database& db, std::string_view region,
-                                      const RangeChoice& range, Progress* progress)
+QueryAnswer<std::vector<std::string>> listSegments(Database& db, std::string_view region,
+                                                   const RangeChoice& range, Progress* progress)
 {
-    if (progress)
-        progress->setMaximum(countSegments(db, region, range));
+    if (progress) {
+        const QueryAnswer<std::int64_t> count = countSegments(db, region, range);
+        if (!count.ok())
+            return {{}, count.error};
+        progress->setMaximum(count.value);
+    }
     std::vector<std::string> segments;
     const bool custom = range.kind == RangeChoice::Kind::Custom;
-    for (Recordset r = runListing(db, kListByRegion, kListByRegionAndCarrier, region, range);
-         !r.atEnd(); r.next()) {
+    Recordset r = runListing(db, kListByRegion, kListByRegionAndCarrier, region, range);
+    for (; !r.atEnd(); r.next()) {
         std::string segment = r.text(1);
         if (custom) {
             const std::int64_t value = integerValue(segment);
@@ -64,20 +72,25 @@ std::vector<std::string> listSegments(Database& db, std::string_view region,
         if (progress)
             progress->setPosition(static_cast<std::int64_t>(segments.size()));
     }
-    std::sort(segments.begin(), segments.end());
     if (progress)
         progress->setPosition(0);
-    return segments;
+    // A damaged page ends the walk early: what came before it is no answer.
+    if (!r.ok())
+        return {{}, r.error()};
+    std::sort(segments.begin(), segments.end());
+    return {std::move(segments), {}};
 }
 
-std::optional<SegmentInfo> lookupSegment(Database& db, std::string_view segment)
+QueryAnswer<std::optional<SegmentInfo>> lookupSegment(Database& db, std::string_view segment)
 {
     Recordset r = db.query(kLookup, {segment});
+    if (!r.ok())
+        return {std::nullopt, r.error()};
     // No row and a row without a segment alike read as the empty text.
     if (r.text(1).empty())
-        return std::nullopt;
+        return {};
     const int carrierColumn = r.columnPosition("手机类型");
-    return SegmentInfo{r.text(2), carrierColumn > 0 ? r.text(carrierColumn) : std::string()};
+    return {SegmentInfo{r.text(2), carrierColumn > 0 ? r.text(carrierColumn) : std::string()}, {}};
 }
 
 } // namespace qorvane

@@ -306,6 +306,11 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
     }
     const ExportResult result =
         runExport(*items, request, *rules, regions ? &*regions : nullptr, nullptr);
+    if (!result.regionError.empty()) {
+        // Nothing was written, as when data.mdb cannot be opened at all.
+        io.err << "qorvane: cannot read " << kDataMdbName << ": " << result.regionError << '\n';
+        return 1;
+    }
     removeExported(*items, result);
     int code = printItems(*items, io) ? 0 : 1;
     if (request.mode == ExportMode::Type && result.chosen == 0) {
