@@ -5,17 +5,27 @@
 namespace qorvane {
 namespace {
 
-constexpr const char* kCountByRegion = "select count(手机ID) from 手机分类 where 省份 LIKE ?";
-constexpr const char* kListByRegion = "select 手机ID from 手机分类 where 省份 LIKE ?";
+// The region is matched as text: its LIKE wildcards are escaped with '\'.
+constexpr const char* kCountByRegion =
+    "select count(手机ID) from 手机分类 where 省份 LIKE ? ESCAPE '\\'";
+constexpr const char* kListByRegion = "select 手机ID from 手机分类 where 省份 LIKE ? ESCAPE '\\'";
 constexpr const char* kCountByRegionAndCarrier =
-    "select count(手机ID) from 手机分类 where 省份 LIKE ? and 手机类型=? ";
+    "select count(手机ID) from 手机分类 where 省份 LIKE ? ESCAPE '\\' and 手机类型=? ";
 constexpr const char* kListByRegionAndCarrier =
-    "select 手机ID from 手机分类 where 省份 LIKE ? and 手机类型=? ";
+    "select 手机ID from 手机分类 where 省份 LIKE ? ESCAPE '\\' and 手机类型=? ";
 constexpr const char* kLookup = "select * from 手机分类 where 手机ID= ?";
 
+/// A LIKE pattern for 省份 containing `region` as it is written.
 std::string containsPattern(std::string_view region)
 {
-    return "%" + std::string(region) + "%";
+    std::string pattern = "%";
+    for (char c : region) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    pattern += '%';
+    return pattern;
 }
 
 Recordset runListing(Database& db, const char* byRegion, const char* byCarrier,

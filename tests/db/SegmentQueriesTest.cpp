@@ -46,6 +46,12 @@ TEST_F(SegmentQueries, ListsAndCountsARegionByCarrierInAscendingOrder)
         {"奥'黑", RangeChoice::all(), {"1770006"}},
         {"'", RangeChoice::ofCarrier(Carrier::Telecom), {"1770006"}},
         {"' or '1'='1", RangeChoice::all(), {}},
+        // LIKE wildcards and the escape character are text too.
+        {"%", RangeChoice::all(), {}},
+        {"_", RangeChoice::ofCarrier(Carrier::Mobile), {}},
+        {"深%", RangeChoice::all(), {}},
+        {"广东省_圳", RangeChoice::all(), {}},
+        {"\\", RangeChoice::all(), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.region);
@@ -99,6 +105,30 @@ TEST_F(SegmentQueries, LookupGivesRegionAndCarrierOrNothing)
     EXPECT_EQ(lookupSegment(m_db, "1390001").value, std::nullopt);
     EXPECT_EQ(lookupSegment(m_db, "").value, std::nullopt);
     EXPECT_EQ(lookupSegment(m_db, "1390000' or '1'='1").value, std::nullopt);
+}
+
+TEST(SegmentQueriesLayout, RegionsWithWildcardCharactersMatchAsWritten)
+{
+    test::TempDir dir;
+    test::createDatabase(dir.file("data.mdb"),
+                         {"CREATE TABLE 手机分类 (手机ID TEXT, 省份 TEXT, 手机类型 TEXT)",
+                          "INSERT INTO 手机分类 VALUES ('1300000', '甲%乙', '移动')",
+                          "INSERT INTO 手机分类 VALUES ('1300001', '甲_乙', '移动')",
+                          "INSERT INTO 手机分类 VALUES ('1300002', '甲\\乙', '移动')",
+                          "INSERT INTO 手机分类 VALUES ('1300003', '甲丙乙', '移动')"});
+    Database db;
+    ASSERT_TRUE(db.open(dir.file("data.mdb")));
+    const std::pair<const char*, Segments> cases[] = {
+        {"%", {"1300000"}},     {"_", {"1300001"}},
+        {"\\", {"1300002"}},    {"甲%乙", {"1300000"}},
+        {"甲_乙", {"1300001"}}, {"甲", {"1300000", "1300001", "1300002", "1300003"}},
+    };
+    for (const auto& [region, expected] : cases) {
+        SCOPED_TRACE(region);
+        EXPECT_EQ(listSegments(db, region, RangeChoice::all()).value, expected);
+        EXPECT_EQ(countSegments(db, region, RangeChoice::ofCarrier(Carrier::Mobile)).value,
+                  static_cast<std::int64_t>(expected.size()));
+    }
 }
 
 TEST(SegmentQueriesLayout, ColumnsAreReadByPositionAndCarrierByName)
