@@ -19,6 +19,15 @@ std::optional<std::string> readCommandInput(const std::string& file, CommandIo& 
     return bytes;
 }
 
+bool finishOutput(CommandIo& io)
+{
+    io.out.flush();
+    if (io.out)
+        return true;
+    io.err << "qorvane: cannot write the output\n";
+    return false;
+}
+
 std::optional<IniFile> readSettingsFile(CommandIo& io, bool* missing)
 {
     const auto path = io.programDir.file("sys.ini");

@@ -26,6 +26,10 @@ using CommandHandler = int (*)(std::span<const std::string> args, CommandIo& io)
 /// "qorvane: cannot read FILE: why" to io.err and returns nullopt.
 std::optional<std::string> readCommandInput(const std::string& file, CommandIo& io);
 
+/// Flushes io.out. False, after "qorvane: cannot write the output", when any write to it
+/// failed: output lost to a full disk must not pass for success.
+bool finishOutput(CommandIo& io);
+
 /// sys.ini of the program folder, for a command that uses the settings. A missing file gives
 /// an empty INI and sets `*missing`; one that cannot be read (a folder, no permission) prints
 /// "qorvane: cannot read PATH: why" and gives nullopt.

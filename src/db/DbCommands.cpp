@@ -93,7 +93,7 @@ int runSegmentsCommand(std::span<const std::string> args, CommandIo& io)
         return reportUnreadable(io, listed.error);
     for (const auto& segment : listed.value)
         io.out << segment << '\n';
-    return 0;
+    return finishOutput(io) ? 0 : 1;
 }
 
 int runLookupCommand(std::span<const std::string> args, CommandIo& io)
@@ -117,7 +117,7 @@ int runLookupCommand(std::span<const std::string> args, CommandIo& io)
             lines += number + '\t' + kUnknownRegion + '\n';
     }
     io.out << lines;
-    return 0;
+    return finishOutput(io) ? 0 : 1;
 }
 
 } // namespace qorvane

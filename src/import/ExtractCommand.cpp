@@ -30,12 +30,14 @@ private:
     std::istream& m_in;
 };
 
-/// The extraction routine, also told when a piece of running text has been read through.
+/// The extraction routine, also told when a piece of running text has been read through, and
+/// stopped once the numbers can go nowhere.
 class PieceExtractor : public NumberExtractor {
 public:
-    PieceExtractor(OnNumber onNumber, std::function<void()> onPiece)
+    PieceExtractor(OnNumber onNumber, std::function<void()> onPiece, const std::ostream& out)
         : NumberExtractor(std::move(onNumber))
         , m_onPiece(std::move(onPiece))
+        , m_out(out)
     {
     }
 
@@ -45,8 +47,11 @@ public:
         m_onPiece();
     }
 
+    bool stopRequested() const override { return !m_out; }
+
 private:
     std::function<void()> m_onPiece;
+    const std::ostream& m_out;
 };
 
 } // namespace
@@ -74,13 +79,16 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
                 flush();
                 io.out.flush();
             }
-        });
+        },
+        io.out);
 
     std::vector<std::string> files(args.begin(), args.end());
     if (files.empty())
         files.emplace_back("-");
     int code = 0;
     for (const std::string& file : files) {
+        if (!io.out)
+            break;
         ImportError error;
         const ImportFormat format = file == "-" ? ImportFormat::Text : importFormatOf(file);
         streaming = format == ImportFormat::Text;
@@ -100,6 +108,8 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
             error = readImportFile(file, format, extractor);
         }
         extractor.finish();
+        if (!io.out)
+            break; // standard input may never end: stop reading what cannot be written
         if (error != ImportError::None) {
             // A file that fails adds nothing more, not the numbers read before the failure.
             out.clear();
@@ -109,8 +119,7 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
         }
         flush();
     }
-    io.out.flush();
-    return code;
+    return finishOutput(io) ? code : 1;
 }
 
 } // namespace qorvane

@@ -114,7 +114,8 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     std::size_t printed = 0;
     for (;;) {
         printRows(slot.results(), printed, io.out);
-        if (InterruptGuard::requested() || std::chrono::steady_clock::now() >= deadline)
+        // Output that cannot be written ends the run: its numbers would go nowhere.
+        if (!io.out || InterruptGuard::requested() || std::chrono::steady_clock::now() >= deadline)
             break;
         if (slot.status() == SlotStatus::Finished || slot.drained())
             break;
@@ -127,6 +128,8 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     slot.stop();
     slot.completeStop();
     printRows(slot.results(), printed, io.out);
+    if (!finishOutput(io))
+        return 1;
     return InterruptGuard::requested() ? InterruptGuard::kExitCode : 0;
 }
 

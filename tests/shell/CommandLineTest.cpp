@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "db/DbFixture.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
@@ -49,6 +50,34 @@ TEST(CommandLine, AFolderWhereAFileShouldBeIsReportedNotThrown)
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "qorvane: cannot read " + dir.path().string() + ": Is a directory\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(CommandLine, OutputThatCannotBeWrittenFailsEveryCommand)
+{
+    test::TempDir dir;
+    test::createClassification(dir.file("data.mdb"));
+    dir.write("sys.ini", "[系统设置]\r\n手机号前两位=13\r\n移动前三位=138\r\n");
+    const std::string text = dir.write("text.txt", "电话13800000001，13900000002").string();
+    const std::string numbers = "13800000001\n13900000002\n";
+    const std::vector<std::string> commands[] = {
+        {"--help"},
+        {"--version"},
+        {"extract"},
+        {"extract", text},
+        {"extract", text, "-"},
+        {"segments", "深圳"},
+        {"lookup", "13900001234"},
+        {"generate", "1380000"},
+        {"dedupe"},
+        {"clean"},
+        {"pick", "--carrier", "移动"},
+        {"export", "all", "--to", dir.file("out").string()},
+    };
+    for (const auto& args : commands) {
+        const auto r = test::runCommandIntoFullDevice(args, numbers, dir.path());
+        EXPECT_EQ(r.code, 1) << args[0];
+        EXPECT_NE(r.err.find("qorvane: cannot write "), std::string::npos) << args[0] << r.err;
+    }
 }
 
 } // namespace
