@@ -92,6 +92,10 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
         ImportError error;
         const ImportFormat format = file == "-" ? ImportFormat::Text : importFormatOf(file);
         streaming = format == ImportFormat::Text;
+        if (file == "-" && !checkStandardInput(io)) {
+            code = 1;
+            continue;
+        }
         if (file == "-") {
             // The process's own standard input is read with read(2), which hands on what a
             // pipe has sent so far; a stream's read waits until its buffer is full.

@@ -16,6 +16,8 @@ namespace {
 /// The items of FILE, or of standard input for none or "-"; prints the failure itself.
 bool readItems(const std::string& file, CommandIo& io, NumberList& list)
 {
+    if ((file.empty() || file == "-") && !checkStandardInput(io))
+        return false;
     const bool ok = file.empty() || file == "-" ? readLineItems(io.in, list)
                                                 : readLineItemsFromFile(file, list);
     if (!ok)

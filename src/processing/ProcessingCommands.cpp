@@ -56,6 +56,8 @@ private:
 std::optional<NumberList> readItems(const std::string& file, CommandIo& io)
 {
     NumberList items;
+    if ((file.empty() || file == "-") && !checkStandardInput(io))
+        return std::nullopt;
     const bool ok = file.empty() || file == "-" ? readLineItems(io.in, items)
                                                 : readLineItemsFromFile(file, items);
     if (!ok) {

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "db/DbFixture.h"
@@ -78,6 +81,45 @@ TEST(CommandLine, OutputThatCannotBeWrittenFailsEveryCommand)
         EXPECT_EQ(r.code, 1) << args[0];
         EXPECT_NE(r.err.find("qorvane: cannot write "), std::string::npos) << args[0] << r.err;
     }
+}
+
+TEST(CommandLine, StandardInputThatIsAFolderIsReportedNotReadAsEmpty)
+{
+    test::TempDir dir;
+    dir.write("sys.ini", "[系统设置]\r\n手机号前两位=13\r\n");
+    const std::string items = dir.write("items.txt", "13800000001\n").string();
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const std::vector<std::string> commands[] = {
+        {"extract"},
+        {"extract", items, "-"},
+        {"dedupe"},
+        {"sort", "-"},
+        {"shuffle"},
+        {"clean"},
+        {"filter", items},
+        {"filter", "-", items},
+        {"pick", "--contains", "138"},
+        {"generate"},
+        {"export", "all", "--to", dir.file("out").string()},
+    };
+    for (const auto& args : commands) {
+        // The stream holds numbers, so only the check of the descriptor can fail the command.
+        const auto r = runCommand(args, "13800000001\n", dir.path(), folder);
+        EXPECT_EQ(r.code, 1) << args[0];
+        EXPECT_NE(r.err.find("qorvane: cannot read standard input: Is a directory\n"),
+                  std::string::npos)
+            << args[0] << r.err;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+
+    // A file as standard input reads; a closed descriptor says so.
+    const int file = ::open(items.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(runCommand({"dedupe"}, "13800000001\n", dir.path(), file).out, "13800000001\n");
+    EXPECT_FALSE(inputProblem(file));
+    ::close(file);
+    ::close(folder);
+    EXPECT_EQ(inputProblem(folder), std::errc::bad_file_descriptor);
 }
 
 } // namespace

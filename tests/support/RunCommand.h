@@ -16,13 +16,14 @@ struct CommandResult {
 };
 
 /// Runs a headless command in-process, as `qorvane args…` started in `dir` with `input` on stdin.
+/// `inFd`, if not -1, stands for the descriptor behind standard input.
 inline CommandResult runCommand(std::vector<std::string> args, const std::string& input = {},
-                                const std::filesystem::path& dir = ".")
+                                const std::filesystem::path& dir = ".", int inFd = -1)
 {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    CommandIo io{in, out, err, ProgramDir(dir)};
+    CommandIo io{in, out, err, ProgramDir(dir), inFd};
     int code = runCommandLine(args, io);
     return {code, out.str(), err.str()};
 }
