@@ -46,19 +46,11 @@ inline void createClassification(const std::filesystem::path& path)
                           "INSERT INTO 手机分类 VALUES ('1770006', '奥''黑尔', '电信')"});
 }
 
-/// 手机分类 of `rows` segments from 1300000 up, 北京市 and 广东省深圳市 in turn, all 移动; then a
-/// few pages in the middle of the file are overwritten with bytes no page holds, as a failing disk
-/// or a half-copied file leaves it. The header and the schema stay whole, so the file still
-/// opens and the first segments still read.
-inline void createDamagedClassification(const std::filesystem::path& path, int rows = 20000)
+/// Overwrites a few pages in the middle of an SQLite file with bytes no page holds, as a failing
+/// disk or a half-copied file leaves it. The header and the schema stay whole, so the file
+/// still opens and what lies before the damage still reads.
+inline void damageMiddlePages(const std::filesystem::path& path)
 {
-    std::string inserts = "INSERT INTO 手机分类 VALUES ";
-    for (int i = 0; i < rows; ++i)
-        inserts += std::string(i ? "," : "") + "('" + std::to_string(1300000 + i) + "','" +
-                   (i % 2 ? "广东省深圳市" : "北京市") + "','移动')";
-    createDatabase(path,
-                   {"CREATE TABLE 手机分类 (手机ID TEXT, 省份 TEXT, 手机类型 TEXT)", inserts});
-
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     unsigned char header[18] = {};
     file.read(reinterpret_cast<char*>(header), sizeof header);
@@ -70,6 +62,19 @@ inline void createDamagedClassification(const std::filesystem::path& path, int r
     file.seekp(static_cast<std::streamoff>(pages / 2 * pageSize));
     file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
     ASSERT_TRUE(file.good());
+}
+
+/// 手机分类 of `rows` segments from 1300000 up, 北京市 and 广东省深圳市 in turn, all 移动, damaged
+/// in the middle (see damageMiddlePages).
+inline void createDamagedClassification(const std::filesystem::path& path, int rows = 20000)
+{
+    std::string inserts = "INSERT INTO 手机分类 VALUES ";
+    for (int i = 0; i < rows; ++i)
+        inserts += std::string(i ? "," : "") + "('" + std::to_string(1300000 + i) + "','" +
+                   (i % 2 ? "广东省深圳市" : "北京市") + "','移动')";
+    createDatabase(path,
+                   {"CREATE TABLE 手机分类 (手机ID TEXT, 省份 TEXT, 手机类型 TEXT)", inserts});
+    damageMiddlePages(path);
 }
 
 } // namespace qorvane::test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "db/DataMdb.h"
 #include "db/DbFixture.h"
 #include "directory/DirectoryFixtures.h"
 #include "directory/WorkbookReader.h"
@@ -79,6 +80,23 @@ TEST(DirectoryCommand, Refusals)
     EXPECT_EQ(r.err, "qorvane: no directory task named t\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.xls")));
 
+    // A task table that cannot be read is no silent failure.
+    std::filesystem::remove(dir.file("data.mdb"));
+    std::string inserts = "INSERT INTO 企业名录 VALUES ";
+    for (int i = 0; i < 3000; ++i)
+        inserts +=
+            std::string(i ? "," : "") + "('t" + std::to_string(i) +
+            "','k','9','0','0','','http://directory.example/search?keywords=" + std::to_string(i) +
+            "')";
+    test::createDatabase(dir.file("data.mdb"),
+                         {"CREATE TABLE 企业名录 (任务名 TEXT, 关键字 TEXT, "
+                          "采集数量 TEXT, 完成数量 TEXT, 进度 TEXT, 备注 TEXT, url TEXT)",
+                          inserts});
+    test::damageMiddlePages(dir.file("data.mdb"));
+    r = test::runCommand({"directory", "t0", "--out", "x.xls"}, {}, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, std::string("qorvane: ") + kDatabaseFailureText + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.xls")));
 }
 
 } // namespace
