@@ -1,8 +1,10 @@
 #include "base/CommandIo.h"
 
+#include <cerrno>
 #include <istream>
 #include <iterator>
 #include <ostream>
+#include <sys/stat.h>
 
 #include "base/TextFile.h"
 
@@ -10,12 +12,59 @@ namespace qorvane {
 
 std::optional<std::string> readCommandInput(const std::string& file, CommandIo& io)
 {
-    if (file.empty() || file == "-")
+    if (file.empty() || file == "-") {
+        if (!checkStandardInput(io))
+            return std::nullopt;
         return std::string(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
-    auto bytes = readFileBytes(file);
+    }
+    std::error_code error;
+    auto bytes = readFileBytes(file, &error);
     if (!bytes)
-        io.err << "qorvane: cannot read " << file << '\n';
+        io.err << "qorvane: cannot read " << file << ": " << error.message() << '\n';
     return bytes;
+}
+
+std::error_code inputProblem(int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return std::error_code(errno, std::generic_category());
+    if (S_ISDIR(info.st_mode))
+        return std::make_error_code(std::errc::is_a_directory);
+    return {};
+}
+
+bool checkStandardInput(CommandIo& io)
+{
+    if (io.inFd < 0)
+        return true;
+    const std::error_code problem = inputProblem(io.inFd);
+    if (problem)
+        io.err << "qorvane: cannot read standard input: " << problem.message() << '\n';
+    return !problem;
+}
+
+bool finishOutput(CommandIo& io)
+{
+    io.out.flush();
+    if (io.out)
+        return true;
+    io.err << "qorvane: cannot write the output\n";
+    return false;
+}
+
+std::optional<IniFile> readSettingsFile(CommandIo& io, bool* missing)
+{
+    const auto path = io.programDir.file("sys.ini");
+    std::error_code error;
+    IniFile ini = IniFile::load(path, &error);
+    if (missing)
+        *missing = error == std::errc::no_such_file_or_directory;
+    if (error && error != std::errc::no_such_file_or_directory) {
+        io.err << "qorvane: cannot read " << path.string() << ": " << error.message() << '\n';
+        return std::nullopt;
+    }
+    return ini;
 }
 
 } // namespace qorvane

@@ -42,10 +42,10 @@ std::optional<std::string_view> sectionName(std::string_view line)
 
 } // namespace
 
-IniFile IniFile::load(const std::filesystem::path& path)
+IniFile IniFile::load(const std::filesystem::path& path, std::error_code* error)
 {
     IniFile ini;
-    auto bytes = readFileBytes(path);
+    auto bytes = readFileBytes(path, error);
     if (!bytes)
         return ini;
     ini.m_encoding = detectEncoding(*bytes);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "base/Encoding.h"
@@ -15,8 +16,9 @@ namespace qorvane {
 /// a new file is UTF-8 with CR LF.
 class IniFile {
 public:
-    /// A missing or unreadable file gives an empty INI.
-    static IniFile load(const std::filesystem::path& path);
+    /// A missing or unreadable file gives an empty INI; `error`, if given, then says why
+    /// (no_such_file_or_directory for a missing one) and is cleared after a read.
+    static IniFile load(const std::filesystem::path& path, std::error_code* error = nullptr);
 
     /// The value with surrounding blanks removed; the empty text when the section or key is
     /// missing.

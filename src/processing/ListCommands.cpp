@@ -16,6 +16,8 @@ namespace {
 /// The items of FILE, or of standard input for none or "-"; prints the failure itself.
 bool readItems(const std::string& file, CommandIo& io, NumberList& list)
 {
+    if ((file.empty() || file == "-") && !checkStandardInput(io))
+        return false;
     const bool ok = file.empty() || file == "-" ? readLineItems(io.in, list)
                                                 : readLineItemsFromFile(file, list);
     if (!ok)
@@ -85,12 +87,16 @@ int runShuffleCommand(std::span<const std::string> args, CommandIo& io)
 
 int runCleanCommand(std::span<const std::string> args, CommandIo& io)
 {
-    const auto iniPath = io.programDir.file("sys.ini");
-    std::error_code ec;
-    if (!std::filesystem::exists(iniPath, ec))
-        io.err << "qorvane: no sys.ini in " << io.programDir.path().string()
-               << ": no item passes\n";
-    const NumberRules rules = RulesSettings::read(iniPath).toStartupRules();
+    bool missing = false;
+    const auto ini = readSettingsFile(io, &missing);
+    if (!ini)
+        return 1;
+    const NumberRules rules = RulesSettings::fromIni(*ini).toStartupRules();
+    // An empty or damaged sys.ini drops every item just as a missing one does.
+    if (missing || rules.passesNothing())
+        io.err << "qorvane: "
+               << (missing ? "no sys.ini" : "no two-digit prefixes (手机号前两位) in sys.ini")
+               << " in " << io.programDir.path().string() << ": no item passes\n";
     return runOnItems(args, io, "clean [FILE]", [&](NumberList& list) {
         NullProgress progress;
         removeNonMobileNumbers(list, rules, progress);

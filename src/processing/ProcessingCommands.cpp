@@ -56,6 +56,8 @@ private:
 std::optional<NumberList> readItems(const std::string& file, CommandIo& io)
 {
     NumberList items;
+    if ((file.empty() || file == "-") && !checkStandardInput(io))
+        return std::nullopt;
     const bool ok = file.empty() || file == "-" ? readLineItems(io.in, items)
                                                 : readLineItemsFromFile(file, items);
     if (!ok) {
@@ -75,9 +77,13 @@ bool printItems(const NumberList& items, CommandIo& io)
     return false;
 }
 
-NumberRules currentRules(const CommandIo& io)
+/// The rules of sys.ini; nullopt (reported) when the file is there but cannot be read.
+std::optional<NumberRules> currentRules(CommandIo& io)
 {
-    return RulesSettings::read(io.programDir.file("sys.ini")).toStartupRules();
+    const auto ini = readSettingsFile(io);
+    if (!ini)
+        return std::nullopt;
+    return RulesSettings::fromIni(*ini).toStartupRules();
 }
 
 /// Reads "--range LOW HIGH" (two 7-digit segments) after the option name.
@@ -180,15 +186,17 @@ int runPickCommand(std::span<const std::string> args, CommandIo& io)
     if (!digits && !combination.anyOn() && !type)
         return usageError(io, kPickUsage, "give at least one criterion");
 
+    const std::optional<NumberRules> rules = type ? currentRules(io) : NumberRules{};
+    if (!rules)
+        return 1;
     std::optional<NumberList> items = readItems(file, io);
     if (!items)
         return 1;
-    const NumberRules rules = type ? currentRules(io) : NumberRules{};
     // The same test a move applies; the items it would take are the ones printed.
     NumberList picked = items->takeIf([&](std::string_view text) {
         return (!digits || digits->matches(text)) &&
                (!combination.anyOn() || combination.matches(text)) &&
-               (!type || type->matches(text, rules));
+               (!type || type->matches(text, *rules));
     });
     return printItems(picked, io) ? 0 : 1;
 }
@@ -276,6 +284,10 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
     }
     request.base = exportBaseName(*to);
 
+    const std::optional<NumberRules> rules =
+        request.mode == ExportMode::Type ? currentRules(io) : NumberRules{};
+    if (!rules)
+        return 1;
     std::optional<NumberList> items = readItems(file, io);
     if (!items)
         return 1;
@@ -294,9 +306,13 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
         }
         regions.emplace(db);
     }
-    const NumberRules rules = request.mode == ExportMode::Type ? currentRules(io) : NumberRules{};
     const ExportResult result =
-        runExport(*items, request, rules, regions ? &*regions : nullptr, nullptr);
+        runExport(*items, request, *rules, regions ? &*regions : nullptr, nullptr);
+    if (!result.regionError.empty()) {
+        // Nothing was written, as when data.mdb cannot be opened at all.
+        io.err << "qorvane: cannot read " << kDataMdbName << ": " << result.regionError << '\n';
+        return 1;
+    }
     removeExported(*items, result);
     int code = printItems(*items, io) ? 0 : 1;
     if (request.mode == ExportMode::Type && result.chosen == 0) {

@@ -1,3 +1,5 @@
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "support/RunCommand.h"
@@ -40,6 +42,31 @@ TEST(ExtractCommand, AFileThatCannotBeReadAddsNothingAndFailsTheRun)
     EXPECT_EQ(r.err, "qorvane: fake.docx is not a Word document\n"
                      "qorvane: cannot open missing.txt\n"
                      "qorvane: cannot open folder\n");
+}
+
+/// Text that never ends, as a pipe from a program that runs on: a number in every line.
+class EndlessText : public std::streambuf {
+protected:
+    int_type underflow() override
+    {
+        setg(m_line.data(), m_line.data(), m_line.data() + m_line.size());
+        return traits_type::to_int_type(m_line[0]);
+    }
+
+private:
+    std::string m_line = "客户 13800138000 到访\n";
+};
+
+TEST(ExtractCommand, OutputThatCannotBeWrittenStopsTheReadingOfEndlessInput)
+{
+    EndlessText endless;
+    std::istream in(&endless);
+    test::FullDevice device;
+    std::ostream out(&device);
+    std::ostringstream err;
+    CommandIo io{in, out, err, ProgramDir(".")};
+    EXPECT_EQ(runCommandLine({"extract"}, io), 1);
+    EXPECT_EQ(err.str(), "qorvane: cannot write the output\n");
 }
 
 } // namespace
