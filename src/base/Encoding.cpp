@@ -208,7 +208,9 @@ std::string fromUtf8(std::string_view text, TextEncoding to)
 
 TextEncoding detectEncoding(std::string_view bytes)
 {
-    if (startsWith(bytes, kUtf8Bom))
+    // A BOM is taken at its word only when UTF-8 follows it: text that is not UTF-8 after all
+    // would reach the rest of the program as invalid bytes.
+    if (startsWith(bytes, kUtf8Bom) && isValidUtf8(bytes.substr(kUtf8Bom.size())))
         return TextEncoding::Utf8Bom;
     if (startsWith(bytes, kUtf16LeBom))
         return TextEncoding::Utf16Le;

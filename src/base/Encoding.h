@@ -23,8 +23,9 @@ std::string toUtf8(std::string_view bytes, TextEncoding from);
 /// Converts UTF-8 `text` to `to`, writing a BOM for the BOM-carrying encodings.
 std::string fromUtf8(std::string_view text, TextEncoding to);
 
-/// Tells the encoding of bytes from outside: a BOM first, then valid UTF-8, then a guess by
-/// uchardet, with GB18030 as the fallback (the encoding of the Windows programs our users had).
+/// Tells the encoding of bytes from outside: a BOM first (UTF-8's only when UTF-8 follows it),
+/// then valid UTF-8, then a guess by uchardet, with GB18030 as the fallback (the encoding of the
+/// Windows programs our users had).
 TextEncoding detectEncoding(std::string_view bytes);
 
 /// detectEncoding + toUtf8.
