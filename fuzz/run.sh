@@ -52,6 +52,9 @@ seeds_of() {
     esac
 }
 
+# Leaks inside the libraries behind the readers that the readers cannot free.
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 failed=()
 for target in "${targets[@]}"; do
     corpus="$out/corpus/$target"
@@ -69,7 +72,8 @@ for target in "${targets[@]}"; do
         -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" 2>&1 | tee "$out/logs/$target.log" | grep -v '^#' ||
         status=${PIPESTATUS[0]}
-    if [[ -n $(ls -A "$tmp") ]]; then
+    # A crash leaves the target's own folder behind; a clean run must leave nothing.
+    if ((status == 0)) && [[ -n $(ls -A "$tmp") ]]; then
         echo "$target left temporary files behind:" && ls -A "$tmp"
         status=1
     fi
