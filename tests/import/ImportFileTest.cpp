@@ -238,6 +238,12 @@ TEST(ImportFile, BadAndHostileFilesAreRefused)
         {dir.file("wide.xlsx"), ImportError::TooLarge},
         {kData / "huge-dimensions.xls", ImportError::TooLarge},
         {kData / "broken-record.xls", ImportError::Damaged},
+        // cells.xls with seven bytes changed by fuzz_xls: libfreexl opens it, loses 112 bytes of
+        // its own doing so, and fails on the second sheet.
+        {kData / "damaged-sheet.xls", ImportError::Damaged},
+        // Made by fuzz_doc from the .doc fixtures: its WordDocument stream needs more sectors
+        // than the file has; libgsf loses a few of its directory entries opening it.
+        {kData / "damaged-directory.doc", ImportError::WrongFormat},
     };
     for (const auto& c : cases) {
         Imported got = import(c.path);
