@@ -13,7 +13,7 @@ seconds=$1
 shift
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${QORVANE_FUZZ_DIR:-$root/build-fuzz}"
-all=(fuzz_text fuzz_xls fuzz_xlsx fuzz_doc fuzz_docx fuzz_pagescan fuzz_directory)
+all=(fuzz_text fuzz_xls fuzz_xlsx fuzz_doc fuzz_docx fuzz_ooxml fuzz_pagescan fuzz_directory)
 targets=("$@")
 if ((${#targets[@]} == 0)); then targets=("${all[@]}"); fi
 
@@ -47,6 +47,8 @@ seeds_of() {
     fuzz_xlsx) echo "$data"/import/*.xlsx ;;
     fuzz_doc) echo "$data"/import/*.doc ;;
     fuzz_docx) echo "$data"/import/*.docx ;;
+    # The fixtures' packages as lists of parts (see fuzz_ooxml.cpp).
+    fuzz_ooxml) echo "$root"/fuzz/seeds/*.parts ;;
     fuzz_pagescan) echo "$data"/directory/*.html "$data"/import/*.html "$data"/import/*.txt ;;
     fuzz_directory) echo "$data"/directory/*.html ;;
     esac
