@@ -69,8 +69,12 @@ for target in "${targets[@]}"; do
     cp $(seeds_of "$target") "$seeds/"
     echo "== $target: ${seconds}s"
     status=0
+    # The suppressions name libfreexl and libgsf, which LeakSanitizer's fast unwinder cannot see
+    # behind glib's frames: those targets unwind the slow way.
+    unwind=""
+    case $target in fuzz_xls | fuzz_doc) unwind="fast_unwind_on_malloc=0" ;; esac
     # The target's own temporary files go to a folder removed afterwards, even after a crash.
-    TMPDIR="$tmp" "$out/fuzz/$target" "$corpus" "$seeds" \
+    ASAN_OPTIONS="${unwind}${ASAN_OPTIONS:+:$ASAN_OPTIONS}" TMPDIR="$tmp" "$out/fuzz/$target" "$corpus" "$seeds" \
         -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" 2>&1 | tee "$out/logs/$target.log" | grep -v '^#' ||
         status=${PIPESTATUS[0]}
