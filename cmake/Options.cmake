@@ -12,3 +12,15 @@ if(QORVANE_SANITIZE)
     target_compile_options(qorvane_options INTERFACE -fsanitize=${_san} -fno-omit-frame-pointer)
     target_link_options(qorvane_options INTERFACE -fsanitize=${_san})
 endif()
+
+if(QORVANE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "QORVANE_FUZZ needs clang (libFuzzer)")
+    endif()
+    # Coverage for libFuzzer in every library; the fuzz targets add the fuzzer's main. A report
+    # of undefined behaviour stops the run like a crash, so the input is kept.
+    target_compile_options(qorvane_options INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    target_link_options(qorvane_options INTERFACE -fsanitize=address,undefined)
+endif()

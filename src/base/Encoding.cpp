@@ -121,6 +121,31 @@ bool isValidUtf8(std::string_view s)
     return true;
 }
 
+std::string replaceInvalidUtf8(std::string_view bytes)
+{
+    if (isValidUtf8(bytes))
+        return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        const std::size_t len = c < 0x80             ? 1
+                                : (c & 0xE0) == 0xC0 ? 2
+                                : (c & 0xF0) == 0xE0 ? 3
+                                : (c & 0xF8) == 0xF0 ? 4
+                                                     : 0;
+        if (len != 0 && len <= bytes.size() - i && isValidUtf8(bytes.substr(i, len))) {
+            out.append(bytes.substr(i, len));
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
 std::u16string utf8ToUtf16(std::string_view text)
 {
     std::u16string wide;
@@ -208,7 +233,9 @@ std::string fromUtf8(std::string_view text, TextEncoding to)
 
 TextEncoding detectEncoding(std::string_view bytes)
 {
-    if (startsWith(bytes, kUtf8Bom))
+    // A BOM is taken at its word only when UTF-8 follows it: text that is not UTF-8 after all
+    // would reach the rest of the program as invalid bytes.
+    if (startsWith(bytes, kUtf8Bom) && isValidUtf8(bytes.substr(kUtf8Bom.size())))
         return TextEncoding::Utf8Bom;
     if (startsWith(bytes, kUtf16LeBom))
         return TextEncoding::Utf16Le;

@@ -199,6 +199,13 @@ ImportError readDoc(const std::filesystem::path& path, TextSink& sink)
         return ImportError::TooLarge;
     if (u32(plc, pieces * 4) > importlimits::kMaxDocCharacters)
         return ImportError::TooLarge;
+    // The last position bounds the text only when no position before it is larger: checked
+    // before any piece is decoded, or a table that turns back at its end would have billions of
+    // characters decoded before it is found damaged.
+    for (std::size_t i = 0; i < pieces; ++i) {
+        if (u32(plc, (i + 1) * 4) < u32(plc, i * 4))
+            return ImportError::Damaged;
+    }
 
     DocText text(sink);
     std::string bytes;

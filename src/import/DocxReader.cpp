@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "base/Encoding.h"
 #include "import/ImportLimits.h"
 #include "import/OoxmlPackage.h"
 
@@ -68,11 +69,13 @@ ImportError readDocx(const std::filesystem::path& path, TextSink& sink)
         if (text.size() >= kFlushBytes) {
             if (sink.stopRequested())
                 return ImportError::Stopped;
-            sink.text(text);
+            // pugixml hands on the bytes of a part that is not UTF-8, and a character
+            // reference to a surrogate as one: neither may reach the sink.
+            sink.text(replaceInvalidUtf8(text));
             text.clear();
         }
     }
-    sink.text(text);
+    sink.text(replaceInvalidUtf8(text));
     return ImportError::None;
 }
 

@@ -143,7 +143,7 @@ ImportError encodingOf(std::string_view head, bool more, ByteSource& source, Tex
     }
     const std::string_view sample = head.substr(0, wholeUtf8(head.substr(0, kSample)));
     encoding = detectEncoding(sample);
-    if (encoding != TextEncoding::Utf8)
+    if (!isUtf8Encoding(encoding))
         return ImportError::None;
     bool utf8 = true;
     const std::string_view rest = head.substr(sample.size());

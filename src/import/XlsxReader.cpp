@@ -4,6 +4,7 @@
 #include <charconv>
 #include <pugixml.hpp>
 
+#include "base/Encoding.h"
 #include "import/CellText.h"
 #include "import/ImportLimits.h"
 #include "import/OoxmlPackage.h"
@@ -77,7 +78,7 @@ ImportError readSharedStrings(OoxmlPackage& package, const std::string& part, Sh
             }
             text.clear();
             appendStringItem(si, text);
-            out.add(text);
+            out.add(replaceInvalidUtf8(text)); // see the cells below
         }
         return !sink.stopRequested();
     });
@@ -215,8 +216,10 @@ ImportError readSheet(OoxmlPackage& package, const std::string& part, const Shar
             for (const Cell& cell : rowCells) {
                 if (cell.shared != kNotShared)
                     sink.sharedCell(cell.text, row, cell.shared);
-                else
+                else if (isValidUtf8(cell.text))
                     sink.cell(cell.text, row);
+                else // pugixml hands on bytes that are not UTF-8, and surrogates by reference
+                    sink.cell(replaceInvalidUtf8(cell.text), row);
             }
         }
         return !sink.stopRequested();

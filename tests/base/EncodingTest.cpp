@@ -49,4 +49,23 @@ TEST(Encoding, Utf8Validation)
 }
 
 } // namespace
+TEST(Encoding, InvalidUtf8IsReplacedByteByByte)
+{
+    EXPECT_EQ(replaceInvalidUtf8("客户 13800138000"), "客户 13800138000");
+    // A stray byte, a cut character, an overlong form, a surrogate, a value past U+10FFFF.
+    EXPECT_EQ(replaceInvalidUtf8("a\xFF"
+                                 "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(replaceInvalidUtf8("\xE5\xAE"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(replaceInvalidUtf8("\xC0\xAF"
+                                 "1"),
+              "\xEF\xBF\xBD\xEF\xBF\xBD"
+              "1");
+    EXPECT_EQ(replaceInvalidUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(replaceInvalidUtf8("\xF4\x90\x80\x80户"),
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD户");
+    EXPECT_TRUE(isValidUtf8(replaceInvalidUtf8(std::string("\0\x80\xBF\xF8", 4))));
+}
+
 } // namespace qorvane

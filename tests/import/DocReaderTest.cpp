@@ -22,9 +22,10 @@ void putU32(std::string& b, std::size_t at, std::uint32_t v)
 
 /// Writes a Word 97 document whose text is `text`, stored `repeats` times over: the piece
 /// table holds that many pieces, each spanning all of it. Compressed pieces keep a character in
-/// one byte (its low byte), Unicode pieces in a UTF-16 unit.
+/// one byte (its low byte), Unicode pieces in a UTF-16 unit. `endAtZero` makes the piece
+/// table's last position 0, which damages it.
 void writeDoc(const std::filesystem::path& path, std::u16string_view text, bool compressed,
-              std::uint32_t repeats = 1)
+              std::uint32_t repeats = 1, bool endAtZero = false)
 {
     constexpr std::size_t kTextAt = 1024;
     constexpr std::size_t kClxIndex = 33;
@@ -48,6 +49,8 @@ void writeDoc(const std::filesystem::path& path, std::u16string_view text, bool 
     std::string plc((repeats + 1) * 4 + repeats * 8, '\0');
     for (std::uint32_t i = 0; i <= repeats; ++i)
         putU32(plc, i * 4, static_cast<std::uint32_t>(i * text.size()));
+    if (endAtZero)
+        putU32(plc, repeats * 4, 0);
     const std::uint32_t fc = compressed ? 0x40000000u | (kTextAt * 2) : kTextAt;
     for (std::uint32_t i = 0; i < repeats; ++i)
         putU32(plc, (repeats + 1) * 4 + i * 8 + 2, fc);
@@ -166,6 +169,17 @@ TEST(DocReader, SurrogatePairAcrossTheBlocksOfAPiece)
         ++pairs;
     EXPECT_EQ(pairs, 12u); // 2^10 to 2^21
     EXPECT_EQ(got.find("\xEF\xBF\xBD"), got.size() - 3);
+}
+
+TEST(DocReader, PieceTableTurningBackAtItsEndIsRefusedBeforeAnyText)
+{
+    // 2,100 pieces of 64 Ki characters (past the limit on a document's characters) and a last
+    // position of 0: within the limit by that position, damaged by the order of the others.
+    const std::u16string text(64u << 10, u'1');
+    test::TempDir dir;
+    writeDoc(dir.file("turning.doc"), text, true, 2100, true);
+    const std::string got = readText(dir.file("turning.doc"), ImportError::Damaged);
+    EXPECT_TRUE(got.empty()) << got.size() << " bytes decoded first";
 }
 
 } // namespace

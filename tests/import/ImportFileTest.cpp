@@ -189,6 +189,55 @@ TEST(ImportFile, XlsxStringsNumbersAndSheetOrder)
     EXPECT_EQ(got.sheetRows, (std::vector<std::uint32_t>{4, 1}));
 }
 
+/// Keeps the running text and the cells a reader hands on, as they came.
+class TextAndCells : public TextSink {
+public:
+    std::string running;
+    std::vector<std::string> cells;
+
+    void text(std::string_view utf8) override { running.append(utf8); }
+    void cell(std::string_view utf8, std::uint32_t) override { cells.emplace_back(utf8); }
+};
+
+TEST(ImportFile, PackageTextThatIsNotUtf8ReachesTheSinkAsUtf8)
+{
+    // fuzz_ooxml's document: bytes that are not UTF-8 inside a run's text.
+    TextAndCells document;
+    EXPECT_EQ(readImportFile(kData / "not-utf8.docx", ImportFormat::Docx, document),
+              ImportError::None);
+    EXPECT_TRUE(isValidUtf8(document.running));
+    EXPECT_NE(document.running.find("\xEF\xBF\xBD"), std::string::npos);
+    EXPECT_NE(document.running.find("13800138000"), std::string::npos);
+
+    // The same in shared strings, an inline string and a stored text, and surrogates written
+    // as character references, which pugixml turns into the bytes of no character.
+    auto members = workbookMembers(
+        R"(<worksheet><sheetData><row r="2"><c r="A2" t="inlineStr"><is><t>)"
+        "\xC0\xAF"
+        "18112345678"
+        R"(</t></is></c></row><row r="4"><c r="A4" t="str"><v>&#xDFFF;15012345678</v></c></row>)"
+        R"(</sheetData></worksheet>)");
+    for (auto& [name, data] : members) {
+        if (name == "xl/strings.xml")
+            data = "<sst><si><t>电话\xFF"
+                   "15912345678</t></si><si><t>&#xD800;13800138000</t></si></sst>";
+    }
+    test::TempDir dir;
+    writeZip(dir.file("book.xlsx"), members);
+    TextAndCells book;
+    EXPECT_EQ(readImportFile(dir.file("book.xlsx"), ImportFormat::Xlsx, book), ImportError::None);
+    ASSERT_EQ(book.cells.size(), 4u);
+    for (const std::string& cell : book.cells)
+        EXPECT_TRUE(isValidUtf8(cell)) << cell;
+    EXPECT_EQ(book.cells[2], "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                             "13800138000");
+    EXPECT_EQ(book.cells[3], "电话\xEF\xBF\xBD"
+                             "15912345678");
+    EXPECT_EQ(
+        import(dir.file("book.xlsx")).numbers,
+        (std::vector<std::string>{"18112345678", "15012345678", "13800138000", "15912345678"}));
+}
+
 TEST(ImportFile, BadAndHostileFilesAreRefused)
 {
     test::TempDir dir;
@@ -255,6 +304,14 @@ TEST(ImportFile, BadAndHostileFilesAreRefused)
         {dir.file("wide.xlsx"), ImportError::TooLarge},
         {kData / "huge-dimensions.xls", ImportError::TooLarge},
         {kData / "broken-record.xls", ImportError::Damaged},
+        // cells.xls with seven bytes changed by fuzz_xls: libfreexl opens it, loses 112 bytes of
+        // its own doing so, and fails on the second sheet.
+        {kData / "damaged-sheet.xls", ImportError::Damaged},
+        // Made by fuzz_doc from the .doc fixtures: its WordDocument stream needs more sectors
+        // than the file has; libgsf loses a few of its directory entries opening it.
+        {kData / "damaged-directory.doc", ImportError::WrongFormat},
+        // Made by fuzz_xls from the .xls fixtures: a damaged directory, the same loss in libgsf.
+        {kData / "damaged-directory.xls", ImportError::WrongFormat},
     };
     for (const auto& c : cases) {
         Imported got = import(c.path);

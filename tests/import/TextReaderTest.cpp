@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 
 #include "base/Encoding.h"
 #include "import/NumberExtractor.h"
+#include "numbers/NumberPattern.h"
 #include "support/TempDir.h"
 
 namespace qorvane {
@@ -147,6 +149,35 @@ TEST(TextReader, UtfEightStartThatTurnsOutGb18030IsDecodedWholeOnce)
     EXPECT_EQ(readTextFrom(input, rest), ImportError::None);
     ::close(fd);
     EXPECT_TRUE(rest.received == utf8.substr(16));
+}
+
+TEST(TextReader, Utf8BomBeforeTextThatIsNotUtf8IsNotTakenAtItsWord)
+{
+    // A UTF-8 BOM, then GBK: read as GB18030 like any other text that is not UTF-8, so the sink
+    // gets UTF-8 (the BOM's bytes and the character after them turn into other characters).
+    const auto path = std::filesystem::path(QORVANE_TEST_DATA) / "import" / "bom-then-gbk.txt";
+    Collector sink;
+    EXPECT_EQ(readTextFile(path, sink), ImportError::None);
+    EXPECT_TRUE(isValidUtf8(sink.received));
+    EXPECT_NE(sink.received.find("手机：13800138000\n"), std::string::npos);
+    EXPECT_EQ(sink.numbers, std::vector<std::string>{"13800138000"});
+
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(detectEncoding(bytes), TextEncoding::Gb18030);
+    EXPECT_EQ(textEncodingOf(bytes), TextEncoding::Gb18030);
+    EXPECT_EQ(decodeText(bytes), sink.received);
+
+    // Past the megabyte that decides: a BOM and UTF-8 up to there, GBK after it.
+    const std::string tail = lines("客户 13800138000\n", 1u << 20);
+    test::TempDir dir;
+    const auto mixed = dir.write("bom-mixed.txt", "\xEF\xBB\xBF" + std::string(2u << 20, 'a') +
+                                                      "\n" + fromUtf8(tail, TextEncoding::Gb18030));
+    Collector late;
+    EXPECT_EQ(readTextFile(mixed, late), ImportError::None);
+    EXPECT_TRUE(isValidUtf8(late.received));
+    EXPECT_TRUE(late.received.ends_with("\n" + tail));
+    EXPECT_EQ(late.numbers.size(), NumberPattern::mobile().findAll(tail).size());
 }
 
 } // namespace

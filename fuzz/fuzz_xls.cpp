@@ -1,0 +1,26 @@
+// Excel 97–2003 workbooks (.xls) through the reader the import uses, from a path as the import
+// gives it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzSupport.h"
+#include "import/ImportFormat.h"
+
+using namespace qorvane;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::useOwnTemporaryFolder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static fuzz::MemoryFile file;
+    fuzz::CheckingSink sink;
+    // Any refusal is fine; what the sink was handed before it must still be sound.
+    (void)readImportFile(file.write(data, size), ImportFormat::Xls, sink);
+    sink.checkRunningText();
+    return 0;
+}
