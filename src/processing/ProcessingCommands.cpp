@@ -52,20 +52,6 @@ private:
     std::size_t m_at = 0;
 };
 
-/// The items of FILE or standard input, one per line (LF or CR LF), decoded to UTF-8.
-std::optional<NumberList> readItems(const std::string& file, CommandIo& io)
-{
-    NumberList items;
-    const bool ok = file.empty() || file == "-" ? readLineItems(io.in, items)
-                                                : readLineItemsFromFile(file, items);
-    if (!ok) {
-        io.err << "qorvane: cannot read " << (file.empty() ? std::string("standard input") : file)
-               << '\n';
-        return std::nullopt;
-    }
-    return items;
-}
-
 /// Every item followed by LF; false (reported) when the output cannot be written.
 bool printItems(const NumberList& items, CommandIo& io)
 {
@@ -180,17 +166,14 @@ int runPickCommand(std::span<const std::string> args, CommandIo& io)
     if (!digits && !combination.anyOn() && !type)
         return usageError(io, kPickUsage, "give at least one criterion");
 
-    std::optional<NumberList> items = readItems(file, io);
-    if (!items)
-        return 1;
     const NumberRules rules = type ? currentRules(io) : NumberRules{};
-    // The same test a move applies; the items it would take are the ones printed.
-    NumberList picked = items->takeIf([&](std::string_view text) {
+    // The same test a move applies; the items it would take are the ones printed, as they are
+    // read.
+    return printKeptItems(file, io, [&](std::string_view text) {
         return (!digits || digits->matches(text)) &&
                (!combination.anyOn() || combination.matches(text)) &&
                (!type || type->matches(text, rules));
     });
-    return printItems(picked, io) ? 0 : 1;
 }
 
 int runExportCommand(std::span<const std::string> args, CommandIo& io)
@@ -276,10 +259,10 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
     }
     request.base = exportBaseName(*to);
 
-    std::optional<NumberList> items = readItems(file, io);
-    if (!items)
+    NumberList items;
+    if (!readCommandItems(file, io, items))
         return 1;
-    if (items->empty()) {
+    if (items.empty()) {
         io.err << "qorvane: no items to export\n";
         return 1;
     }
@@ -296,9 +279,9 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
     }
     const NumberRules rules = request.mode == ExportMode::Type ? currentRules(io) : NumberRules{};
     const ExportResult result =
-        runExport(*items, request, rules, regions ? &*regions : nullptr, nullptr);
-    removeExported(*items, result);
-    int code = printItems(*items, io) ? 0 : 1;
+        runExport(items, request, rules, regions ? &*regions : nullptr, nullptr);
+    removeExported(items, result);
+    int code = printItems(items, io) ? 0 : 1;
     if (request.mode == ExportMode::Type && result.chosen == 0) {
         io.err << "没有符合要求的数据！\n";
         code = 1;
