@@ -1,7 +1,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -19,9 +18,5 @@ struct CommandIo {
 
 /// One headless command: gets the arguments after its name, returns the exit code.
 using CommandHandler = int (*)(std::span<const std::string> args, CommandIo& io);
-
-/// The bytes of FILE, or of standard input when `file` is empty or "-". On failure prints
-/// "qorvane: cannot read FILE" to io.err and returns nullopt.
-std::optional<std::string> readCommandInput(const std::string& file, CommandIo& io);
 
 } // namespace qorvane
