@@ -1,8 +1,10 @@
 #include "base/IniFile.h"
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 
+#include "base/InputLimits.h"
 #include "base/TextFile.h"
 
 namespace qorvane {
@@ -40,12 +42,36 @@ std::optional<std::string_view> sectionName(std::string_view line)
     return trimBlanks(line.substr(1, close - 1));
 }
 
+/// The bytes of an INI file; nullopt when it is no regular file or cannot be read, and
+/// `tooLarge` (with nullopt) past the bound, which is all that is read of it.
+std::optional<std::string> readIniBytes(const std::filesystem::path& path, bool& tooLarge)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt; // a FIFO or a device would never end, or end the program waiting
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string bytes;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() > inputlimits::kMaxIniBytes) {
+            tooLarge = true;
+            return std::nullopt;
+        }
+    }
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
 } // namespace
 
 IniFile IniFile::load(const std::filesystem::path& path)
 {
     IniFile ini;
-    auto bytes = readFileBytes(path);
+    auto bytes = readIniBytes(path, ini.m_tooLarge);
     if (!bytes)
         return ini;
     ini.m_encoding = detectEncoding(*bytes);
@@ -136,6 +162,8 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
 
 bool IniFile::save(const std::filesystem::path& path) const
 {
+    if (m_tooLarge)
+        return false; // its other lines were never read: writing would lose them
     std::string text;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         text += m_lines[i];
@@ -143,6 +171,12 @@ bool IniFile::save(const std::filesystem::path& path) const
             text += m_lineEnd;
     }
     return writeFileAtomically(path, fromUtf8(text, m_encoding));
+}
+
+std::string tooLargeIniText(const std::filesystem::path& path)
+{
+    return path.string() + " is larger than " + std::to_string(inputlimits::kMaxIniBytes) +
+           " bytes and is not read";
 }
 
 } // namespace qorvane

@@ -15,15 +15,20 @@ namespace qorvane {
 /// a new file is UTF-8 with CR LF.
 class IniFile {
 public:
-    /// A missing or unreadable file gives an empty INI.
+    /// A missing or unreadable file gives an empty INI, as does anything but a regular file and
+    /// a file larger than inputlimits::kMaxIniBytes (see tooLarge()).
     static IniFile load(const std::filesystem::path& path);
+
+    /// Whether the file was left unread for its size; such an INI is never saved over it.
+    bool tooLarge() const { return m_tooLarge; }
 
     /// The value with surrounding blanks removed; the empty text when the section or key is
     /// missing.
     std::string value(std::string_view section, std::string_view key) const;
     void setValue(std::string_view section, std::string_view key, std::string_view value);
 
-    /// Writes to a temporary file and renames it into place. Returns false on failure.
+    /// Writes to a temporary file and renames it into place. Returns false on failure, and for
+    /// an INI whose file was too large to read.
     bool save(const std::filesystem::path& path) const;
 
     TextEncoding encoding() const { return m_encoding; }
@@ -38,6 +43,10 @@ private:
     std::string m_lineEnd = "\r\n";
     TextEncoding m_encoding = TextEncoding::Utf8;
     bool m_finalLineEnd = true;
+    bool m_tooLarge = false;
 };
+
+/// "PATH is larger than N bytes and is not read", for the warnings about such a file.
+std::string tooLargeIniText(const std::filesystem::path& path);
 
 } // namespace qorvane

@@ -13,4 +13,8 @@ namespace qorvane::inputlimits {
 /// file without line breaks) ends the command instead of filling memory.
 inline constexpr std::size_t kMaxListLineBytes = std::size_t(64) << 10;
 
+/// An INI file (sys.ini is a few kilobytes). A larger one is not read: its settings count as
+/// missing, and it is never written over.
+inline constexpr std::size_t kMaxIniBytes = std::size_t(1) << 20;
+
 } // namespace qorvane::inputlimits

@@ -42,7 +42,11 @@ NumberRules makeRules(const RulesSettings& settings, bool trim)
 
 RulesSettings RulesSettings::read(const std::filesystem::path& iniPath)
 {
-    IniFile ini = IniFile::load(iniPath);
+    return from(IniFile::load(iniPath));
+}
+
+RulesSettings RulesSettings::from(const IniFile& ini)
+{
     return {ini.value(kRulesSection, kFirstTwoKey), ini.value(kRulesSection, kMobileKey),
             ini.value(kRulesSection, kUnicomKey), ini.value(kRulesSection, kTelecomKey)};
 }

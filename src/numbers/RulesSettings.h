@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/IniFile.h"
 #include "numbers/NumberRules.h"
 
 namespace qorvane {
@@ -16,6 +17,8 @@ struct RulesSettings {
 
     /// Reads the file now; a missing file or key gives the empty text.
     static RulesSettings read(const std::filesystem::path& iniPath);
+    /// The same from a file already loaded.
+    static RulesSettings from(const IniFile& ini);
     /// Writes the four keys in their order, keeping the rest of the file. Returns false on failure.
     bool write(const std::filesystem::path& iniPath) const;
 

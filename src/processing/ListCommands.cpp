@@ -120,11 +120,14 @@ int runCleanCommand(std::span<const std::string> args, CommandIo& io)
     if (args.size() > 1)
         return usage(io, "clean [FILE]");
     const auto iniPath = io.programDir.file("sys.ini");
+    const IniFile ini = IniFile::load(iniPath);
     std::error_code ec;
     if (!std::filesystem::exists(iniPath, ec))
         io.err << "qorvane: no sys.ini in " << io.programDir.path().string()
                << ": no item passes\n";
-    const NumberRules rules = RulesSettings::read(iniPath).toStartupRules();
+    else if (ini.tooLarge())
+        io.err << "qorvane: " << tooLargeIniText(iniPath) << ": no item passes\n";
+    const NumberRules rules = RulesSettings::from(ini).toStartupRules();
     // A test of each line alone: lines go out as they are read.
     return printKeptItems(fileArgument(args), io,
                           [&](std::string_view text) { return rules.mayBeMobile(text); });

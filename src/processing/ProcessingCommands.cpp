@@ -61,9 +61,13 @@ bool printItems(const NumberList& items, CommandIo& io)
     return false;
 }
 
-NumberRules currentRules(const CommandIo& io)
+NumberRules currentRules(CommandIo& io)
 {
-    return RulesSettings::read(io.programDir.file("sys.ini")).toStartupRules();
+    const auto iniPath = io.programDir.file("sys.ini");
+    const IniFile ini = IniFile::load(iniPath);
+    if (ini.tooLarge())
+        io.err << "qorvane: " << tooLargeIniText(iniPath) << ": its settings count as missing\n";
+    return RulesSettings::from(ini).toStartupRules();
 }
 
 /// Reads "--range LOW HIGH" (two 7-digit segments) after the option name.
