@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+#include "base/InterruptGuard.h"
 #include "db/DataMdb.h"
 #include "numbers/ListTextIo.h"
 #include "numbers/NumberList.h"
@@ -282,16 +283,29 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
         regions.emplace(db);
     }
     const NumberRules rules = request.mode == ExportMode::Type ? currentRules(io) : NumberRules{};
-    const ExportResult result =
-        runExport(items, request, rules, regions ? &*regions : nullptr, nullptr);
-    removeExported(items, result);
-    int code = printItems(items, io) ? 0 : 1;
-    if (request.mode == ExportMode::Type && result.chosen == 0) {
-        io.err << "没有符合要求的数据！\n";
-        code = 1;
+    ExportResult result;
+    {
+        // Ctrl-C or SIGTERM ends the export between two blocks of a file: the file being
+        // written is dropped with its temporary name, the files finished stay whole.
+        InterruptGuard interrupts;
+        result = runExport(items, request, rules, regions ? &*regions : nullptr, nullptr,
+                           interrupts.stopToken());
     }
+    int code = 0;
     for (const std::string& path : result.failedFiles) {
         io.err << "qorvane: cannot write " << path << '\n';
+        code = 1;
+    }
+    if (result.stopped) {
+        io.err << "qorvane: interrupted after " << result.filesWritten
+               << " files; the numbers left are not printed\n";
+        return InterruptGuard::kExitCode;
+    }
+    removeExported(items, result);
+    if (!printItems(items, io))
+        code = 1;
+    if (request.mode == ExportMode::Type && result.chosen == 0) {
+        io.err << "没有符合要求的数据！\n";
         code = 1;
     }
     return code;
