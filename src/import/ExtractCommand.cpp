@@ -4,6 +4,7 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "base/InterruptGuard.h"
 #include "import/ImportFormat.h"
 #include "import/NumberExtractor.h"
 #include "import/TextReader.h"
@@ -44,6 +45,8 @@ public:
         NumberExtractor::text(utf8);
         m_onPiece();
     }
+
+    bool stopRequested() const override { return InterruptGuard::requested(); }
 
 private:
     std::function<void()> m_onPiece;
@@ -96,8 +99,18 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
                 StreamSource input(io.in);
                 error = readTextFrom(input, extractor);
             }
-        } else {
+        } else if (format == ImportFormat::Text) {
             error = readImportFile(file, format, extractor);
+        } else {
+            // An Office file may need a temporary copy (a .xls's workbook stream): Ctrl-C or
+            // SIGTERM stops the reader between rows, which removes it, and the command.
+            InterruptGuard interrupts;
+            error = readImportFile(file, format, extractor);
+            if (error == ImportError::Stopped || InterruptGuard::requested()) {
+                io.err << "qorvane: interrupted while reading " << file << '\n';
+                io.out.flush();
+                return InterruptGuard::kExitCode;
+            }
         }
         extractor.finish();
         if (error != ImportError::None) {
