@@ -75,6 +75,12 @@ InterruptGuard::InterruptGuard()
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, &m_previousInt);
     ::sigaction(SIGTERM, &action, &m_previousTerm);
+    // A signal the process was started to ignore (a background job of a shell without job
+    // control, nohup) stays ignored, as it would without the guard.
+    if (m_previousInt.sa_handler == SIG_IGN)
+        ::sigaction(SIGINT, &m_previousInt, nullptr);
+    if (m_previousTerm.sa_handler == SIG_IGN)
+        ::sigaction(SIGTERM, &m_previousTerm, nullptr);
 }
 
 InterruptGuard::~InterruptGuard()
