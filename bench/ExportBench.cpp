@@ -73,7 +73,7 @@ const NumberList& numbers(std::size_t segments)
 /// Every segment in a province; a lookup costs what a map lookup costs.
 class ProvinceRegions : public RegionLookup {
 public:
-    std::string regionOf(std::string_view segment) override
+    std::optional<std::string> regionOf(std::string_view segment) override
     {
         std::uint64_t h = std::hash<std::string_view>()(segment);
         return kProvinces[h % std::size(kProvinces)];

@@ -32,6 +32,7 @@ int main(int argc, char** argv)
 {
     if (argc <= 1)
         return startDesktop(argv);
-    qorvane::CommandIo io{std::cin, std::cout, std::cerr, qorvane::ProgramDir::current()};
+    qorvane::CommandIo io{std::cin, std::cout, std::cerr, qorvane::ProgramDir::current(),
+                          STDIN_FILENO};
     return qorvane::runCommandLine(std::vector<std::string>(argv + 1, argv + argc), io);
 }

@@ -2,6 +2,9 @@
 
 #include <new>
 #include <system_error>
+#include <utility>
+
+#include "base/Prompts.h"
 
 namespace qorvane {
 
@@ -23,6 +26,11 @@ RuntimeError describeException(std::exception_ptr error)
 std::string formatRuntimeError(const RuntimeError& error)
 {
     return "错误ID：" + std::to_string(error.code) + "\n错误信息：\n    " + error.text;
+}
+
+void showRuntimeError(MessageBox& messages, std::exception_ptr error)
+{
+    messages.show(formatRuntimeError(describeException(std::move(error))));
 }
 
 } // namespace qorvane

@@ -5,6 +5,8 @@
 
 namespace qorvane {
 
+class MessageBox;
+
 /// What the program-wide error handler shows for an error that escaped an event handler.
 struct RuntimeError {
     int code = 0;
@@ -17,5 +19,9 @@ RuntimeError describeException(std::exception_ptr error);
 
 /// "错误ID：<code>\n错误信息：\n    <text>"
 std::string formatRuntimeError(const RuntimeError& error);
+
+/// Shows `error` in a message box the way the program-wide handler does, for an error caught
+/// where the program carries on (a page's worker that failed).
+void showRuntimeError(MessageBox& messages, std::exception_ptr error);
 
 } // namespace qorvane

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "base/Encoding.h"
@@ -15,9 +16,11 @@ namespace qorvane {
 /// a new file is UTF-8 with CR LF.
 class IniFile {
 public:
-    /// A missing or unreadable file gives an empty INI, as does anything but a regular file and
-    /// a file larger than inputlimits::kMaxIniBytes (see tooLarge()).
-    static IniFile load(const std::filesystem::path& path);
+    /// A missing or unreadable file gives an empty INI; `error`, if given, then says why
+    /// (no_such_file_or_directory for a missing one) and is cleared after a read. Anything but
+    /// a regular file or a folder also gives an empty INI, without error, as does a file larger
+    /// than inputlimits::kMaxIniBytes (see tooLarge()).
+    static IniFile load(const std::filesystem::path& path, std::error_code* error = nullptr);
 
     /// Whether the file was left unread for its size; such an INI is never saved over it.
     bool tooLarge() const { return m_tooLarge; }

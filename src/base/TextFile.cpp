@@ -4,25 +4,49 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
 namespace qorvane {
 
-std::optional<std::string> readFileBytes(const std::filesystem::path& path)
+std::optional<std::string> readFileBytes(const std::filesystem::path& path, std::error_code* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // read(2) rather than a stream: a folder or a failing disk gives errno, where a file
+    // stream would throw out of its buffer or stop as if at the end.
+    const auto fail = [error] {
+        if (error)
+            *error = std::error_code(errno, std::generic_category());
         return std::nullopt;
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail();
+    constexpr std::size_t kBlock = 1 << 16;
     std::string bytes;
-    if (!ec)
-        bytes.reserve(size);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        bytes.reserve(static_cast<std::size_t>(info.st_size) + kBlock);
+    for (;;) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kBlock);
+        const ssize_t got = ::read(fd, bytes.data() + at, kBlock);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(at);
+            continue;
+        }
+        if (got < 0) {
+            auto failed = fail();
+            ::close(fd);
+            return failed;
+        }
+        bytes.resize(at + static_cast<std::size_t>(got));
+        if (got == 0)
+            break;
+    }
+    ::close(fd);
+    if (error)
+        error->clear();
     return bytes;
 }
 

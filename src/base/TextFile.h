@@ -5,11 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace qorvane {
 
-/// The whole file, or nullopt when it cannot be read.
-std::optional<std::string> readFileBytes(const std::filesystem::path& path);
+/// The whole file, or nullopt when it cannot be read (missing, a folder, no permission, a read
+/// error); `error`, if given, then says why.
+std::optional<std::string> readFileBytes(const std::filesystem::path& path,
+                                         std::error_code* error = nullptr);
 
 /// Writes `bytes` to a temporary file beside `path` and renames it into place, so a failed
 /// write never leaves half a file and never harms an earlier one. Returns false on failure.

@@ -19,8 +19,10 @@ bool TextInput::open(const std::string& file, std::istream& in)
 {
     if (!file.empty() && file != "-") {
         m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
+        if (m_fd < 0) {
+            m_error = std::error_code(errno, std::generic_category());
             return false;
+        }
         m_ownsFd = true;
     } else if (in.rdbuf() == std::cin.rdbuf()) {
         m_fd = STDIN_FILENO;
@@ -29,8 +31,14 @@ bool TextInput::open(const std::string& file, std::istream& in)
         return true;
     }
     struct stat info {};
-    if (::fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode))
+    if (::fstat(m_fd, &info) != 0) {
+        m_error = std::error_code(errno, std::generic_category());
         return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        m_error = std::make_error_code(std::errc::is_a_directory);
+        return false;
+    }
     if (S_ISREG(info.st_mode)) {
         m_regularSize = static_cast<std::uint64_t>(info.st_size);
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -64,6 +72,9 @@ std::string_view TextInput::next(std::size_t keep)
     char* fresh = m_buffer.data() + keep;
     const std::ptrdiff_t got = readSome(fresh, kBlock);
     if (got < 0) {
+        // A test's stream sets no errno: it fails without a reason.
+        if (!m_stream)
+            m_error = std::error_code(errno, std::generic_category());
         m_failed = true;
         m_end = true;
         m_size = 0;

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "base/Encoding.h"
@@ -35,6 +36,8 @@ public:
     bool atEnd() const { return m_end; }
     /// Whether a read failed; the text ends there.
     bool failed() const { return m_failed; }
+    /// Why open or the last read failed (is_a_directory for a folder), for the message.
+    std::error_code error() const { return m_error; }
     /// The size of a regular file, 0 for anything else: room to make before reading.
     std::uint64_t regularFileSize() const { return m_regularSize; }
     /// The bytes read so far, before decoding.
@@ -55,6 +58,7 @@ private:
     std::size_t m_size = 0; // bytes of the last stretch
     bool m_end = false;
     bool m_failed = false;
+    std::error_code m_error;
     TextDecoder m_decoder;
     std::string m_scratch;
 };

@@ -49,6 +49,7 @@ public:
         return execute(sql, std::span<const SqlValue>(params.begin(), params.size()));
     }
 
+    /// False also when the schema cannot be read; lastError() then says why.
     bool hasTable(std::string_view name);
 
 private:

@@ -24,6 +24,13 @@ std::optional<std::int64_t> rangeBound(const std::string& text)
     return text.empty() ? 0 : std::stoll(text);
 }
 
+/// A query that failed part way: nothing of its answer is printed.
+int reportUnreadable(CommandIo& io, const std::string& why)
+{
+    io.err << "qorvane: cannot read " << kDataMdbName << ": " << why << '\n';
+    return 1;
+}
+
 /// data.mdb of the current folder with its classification table, or a closed Database after
 /// telling why.
 Database openClassification(CommandIo& io)
@@ -34,7 +41,11 @@ Database openClassification(CommandIo& io)
         return db;
     }
     if (!db.hasTable(kClassificationTable)) {
-        io.err << "qorvane: " << kDataMdbName << " has no table " << kClassificationTable << '\n';
+        if (db.lastError().empty())
+            io.err << "qorvane: " << kDataMdbName << " has no table " << kClassificationTable
+                   << '\n';
+        else
+            reportUnreadable(io, db.lastError());
         db.close();
     }
     return db;
@@ -77,9 +88,12 @@ int runSegmentsCommand(std::span<const std::string> args, CommandIo& io)
     Database db = openClassification(io);
     if (!db.isOpen())
         return 1;
-    for (const auto& segment : listSegments(db, *region, range.value_or(RangeChoice::all())))
+    const auto listed = listSegments(db, *region, range.value_or(RangeChoice::all()));
+    if (!listed.ok())
+        return reportUnreadable(io, listed.error);
+    for (const auto& segment : listed.value)
         io.out << segment << '\n';
-    return 0;
+    return finishOutput(io) ? 0 : 1;
 }
 
 int runLookupCommand(std::span<const std::string> args, CommandIo& io)
@@ -91,14 +105,19 @@ int runLookupCommand(std::span<const std::string> args, CommandIo& io)
     Database db = openClassification(io);
     if (!db.isOpen())
         return 1;
+    // Every answer first: a lookup that fails part way prints none of them.
+    std::string lines;
     for (const auto& number : args) {
         const auto info = lookupSegment(db, std::string_view(number).substr(0, kSegmentLength));
-        if (info)
-            io.out << number << '\t' << info->region << '\t' << info->carrier << '\n';
+        if (!info.ok())
+            return reportUnreadable(io, info.error);
+        if (info.value)
+            lines += number + '\t' + info.value->region + '\t' + info.value->carrier + '\n';
         else
-            io.out << number << '\t' << kUnknownRegion << '\n';
+            lines += number + '\t' + kUnknownRegion + '\n';
     }
-    return 0;
+    io.out << lines;
+    return finishOutput(io) ? 0 : 1;
 }
 
 } // namespace qorvane

@@ -1,5 +1,7 @@
 #include "directory/DirectoryCommand.h"
 
+#include <algorithm>
+#include <charconv>
 #include <ostream>
 
 #include "base/InterruptGuard.h"
@@ -14,6 +16,32 @@ namespace qorvane {
 namespace {
 
 constexpr const char* kUsage = "usage: qorvane directory TASK --out FILE [--for SECONDS]\n";
+
+// A century: a run is not meant to outlast it, and its milliseconds fit any clock.
+constexpr long long kMaxSeconds = 100LL * 365 * 24 * 3600;
+
+/// The time --for allows: plain decimal seconds ("90", "0.5") above 0 and at most kMaxSeconds.
+/// Anything else (a sign, an exponent, "inf", "nan") is refused rather than cast.
+std::optional<std::chrono::milliseconds> runLimit(const std::string& text)
+{
+    const auto dot = text.find('.');
+    const auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view whole = std::string_view(text).substr(0, dot);
+    const std::string_view fraction =
+        dot == std::string::npos ? std::string_view() : std::string_view(text).substr(dot + 1);
+    if (whole.empty() || !digits(whole) || !digits(fraction) ||
+        (dot != std::string::npos && fraction.empty()))
+        return std::nullopt;
+    double seconds = 0;
+    std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
+    if (!(seconds > 0) || seconds > static_cast<double>(kMaxSeconds))
+        return std::nullopt;
+    // A positive time never rounds down to none.
+    return std::max(std::chrono::milliseconds(1), std::chrono::ceil<std::chrono::milliseconds>(
+                                                      std::chrono::duration<double>(seconds)));
+}
 
 /// Messages go to standard error; questions are answered No.
 class StreamMessages : public MessageBox {
@@ -83,13 +111,13 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
         if (arg == "--out" && i + 1 < args.size()) {
             out = args[++i];
         } else if (arg == "--for" && i + 1 < args.size()) {
-            char* end = nullptr;
-            const double seconds = std::strtod(args[++i].c_str(), &end);
-            if (end == args[i].c_str() || *end != '\0' || seconds < 0) {
-                io.err << kUsage;
+            limit = runLimit(args[++i]);
+            if (!limit) {
+                io.err << "qorvane: --for needs a number of seconds above 0 and at most "
+                       << kMaxSeconds << '\n'
+                       << kUsage;
                 return 2;
             }
-            limit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
         } else if (taskName.empty() && !arg.starts_with("--")) {
             taskName = arg;
         } else {
@@ -102,7 +130,10 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
         return 2;
     }
 
-    DirectorySearch search(io.programDir, DirectoryHosts::load(io.programDir.file("sys.ini")));
+    const auto ini = readSettingsFile(io);
+    if (!ini)
+        return 1;
+    DirectorySearch search(io.programDir, DirectoryHosts::fromIni(*ini));
     StreamMessages messages(io.err);
     if (!search.loadTasksIfEmpty(messages))
         return 1;

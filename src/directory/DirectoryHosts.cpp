@@ -1,7 +1,5 @@
 #include "directory/DirectoryHosts.h"
 
-#include "base/IniFile.h"
-
 namespace qorvane {
 
 DirectoryHosts::DirectoryHosts(std::string alibaba, std::string hc360, std::string alibabaDomain)
@@ -13,7 +11,11 @@ DirectoryHosts::DirectoryHosts(std::string alibaba, std::string hc360, std::stri
 
 DirectoryHosts DirectoryHosts::load(const std::filesystem::path& iniPath)
 {
-    IniFile ini = IniFile::load(iniPath);
+    return fromIni(IniFile::load(iniPath));
+}
+
+DirectoryHosts DirectoryHosts::fromIni(const IniFile& ini)
+{
     auto read = [&ini](const char* key, const char* fallback) {
         std::string value = ini.value(kSection, key);
         return value.empty() ? std::string(fallback) : value;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/IniFile.h"
+
 namespace qorvane {
 
 /// The two business directories a task searches.
@@ -30,6 +32,7 @@ public:
     DirectoryHosts(std::string alibaba, std::string hc360, std::string alibabaDomain);
     /// The hosts from sys.ini; a missing file or key keeps the public host.
     static DirectoryHosts load(const std::filesystem::path& iniPath);
+    static DirectoryHosts fromIni(const IniFile& ini);
 
     const std::string& alibaba() const { return m_alibaba; }
     const std::string& hc360() const { return m_hc360; }

@@ -48,7 +48,7 @@ public:
     DirectorySlot& slot(int number) { return *m_slots[static_cast<std::size_t>(number - 1)]; }
 
     /// Loads the stored tasks, each "停止", when the task list is empty. Returns false (after
-    /// the database warning) when data.mdb cannot be opened.
+    /// the database warning) when data.mdb cannot be opened or its table 企业名录 read.
     bool loadTasksIfEmpty(MessageBox& messages);
     /// "新建任务": false (after "最多只能建10个任务") when ten tasks are listed.
     bool mayAddTask(MessageBox& messages);

@@ -244,10 +244,14 @@ void DirectorySlot::recordParser(Run& run)
         CompanyRecord record =
             parseCompanyPage(url, directoryPageBytes(std::move(page)), run.hosts);
         std::lock_guard lock(run.parserLock);
-        const std::size_t rows = m_records.append(std::move(record));
-        const auto [done, collect] = m_tasks.countRecord(row(), rows);
         --run.busy;
-        if (done >= collect) {
+        // The count is a hard limit: once it is reached, a record fetched meanwhile is dropped.
+        if (run.completed)
+            break;
+        const auto count = m_tasks.countRecord(row(), m_records.size() + 1);
+        if (count.counted)
+            m_records.append(std::move(record));
+        if (count.done >= count.collect) {
             m_stopFlag = 0;
             run.completed = true;
             break;

@@ -67,20 +67,21 @@ std::string DirectoryTaskList::cell(std::size_t row, DirectoryTask::Column colum
     return row < m_rows.size() ? m_rows[row].cell(column) : std::string();
 }
 
-std::pair<long long, long long> DirectoryTaskList::countRecord(std::size_t row,
-                                                               std::size_t recordRows)
+DirectoryTaskList::Count DirectoryTaskList::countRecord(std::size_t row, std::size_t recordRows)
 {
     std::lock_guard lock(m_mutex);
     if (row >= m_rows.size())
-        return {0, 0};
+        return {};
     DirectoryTask& task = m_rows[row];
-    const long long done =
-        std::max(counterValue(task.done) + 1, static_cast<long long>(recordRows));
+    const long long before = counterValue(task.done);
     const long long collect = counterValue(task.collect);
+    if (before >= collect)
+        return {false, before, collect};
+    const long long done = std::max(before + 1, static_cast<long long>(recordRows));
     task.done = std::to_string(done);
     task.progress = progressText(done, collect);
     ++m_version;
-    return {done, collect};
+    return {true, done, collect};
 }
 
 std::uint64_t DirectoryTaskList::version() const

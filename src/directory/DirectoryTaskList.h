@@ -30,10 +30,17 @@ public:
     /// A cell's text, or the empty text when the row does not exist.
     std::string cell(std::size_t row, DirectoryTask::Column column) const;
 
-    /// A record was added to the slot of `row`, whose record list now holds `recordRows`:
-    /// 完成数量 := the larger of 完成数量 + 1 and `recordRows`, 进度 follows. Returns the new
-    /// 完成数量 and 采集数量 as whole numbers (both 0 when the row does not exist).
-    std::pair<long long, long long> countRecord(std::size_t row, std::size_t recordRows);
+    /// A record is to be added to the slot of `row`, whose record list will then hold
+    /// `recordRows`: unless 完成数量 has already reached 采集数量, 完成数量 := the larger of
+    /// 完成数量 + 1 and `recordRows`, 进度 follows. The count is a hard limit, decided here under
+    /// the lock that counts. Returns whether the record was counted, with the 完成数量 and
+    /// 采集数量 after it as whole numbers (not counted, both 0, when the row does not exist).
+    struct Count {
+        bool counted = false;
+        long long done = 0;
+        long long collect = 0;
+    };
+    Count countRecord(std::size_t row, std::size_t recordRows);
 
     /// Rises with every change.
     std::uint64_t version() const;

@@ -79,6 +79,8 @@ int cannotWrite(CommandIo& io)
 /// as it is seen to be none, so an endless word costs no memory.
 int generateFromInput(CommandIo& io)
 {
+    if (!checkStandardInput(io))
+        return 1;
     TextInput input;
     if (!input.open({}, io.in)) {
         io.err << "qorvane: cannot read standard input\n";

@@ -17,9 +17,4 @@ std::string segmentCountText(std::size_t segments)
     return std::to_string(segments) + "个号码段，" + std::to_string(numbers) + "个号码";
 }
 
-std::string generatedCountText(std::size_t numbers)
-{
-    return "当前原始号码框内有" + std::to_string(numbers) + "个手机号码";
-}
-
 } // namespace qorvane

@@ -17,7 +17,4 @@ bool isDigitSegment(std::string_view text);
 /// The picker's count labels: n + "个号码段，" + n × 10000 + "个号码".
 std::string segmentCountText(std::size_t segments);
 
-/// The generation page's count label: "当前原始号码框内有" + n + "个手机号码".
-std::string generatedCountText(std::size_t numbers);
-
 } // namespace qorvane

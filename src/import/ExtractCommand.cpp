@@ -31,12 +31,14 @@ private:
     std::istream& m_in;
 };
 
-/// The extraction routine, also told when a piece of running text has been read through.
+/// The extraction routine, also told when a piece of running text has been read through, and
+/// stopped once the numbers can go nowhere.
 class PieceExtractor : public NumberExtractor {
 public:
-    PieceExtractor(OnNumber onNumber, std::function<void()> onPiece)
+    PieceExtractor(OnNumber onNumber, std::function<void()> onPiece, const std::ostream& out)
         : NumberExtractor(std::move(onNumber))
         , m_onPiece(std::move(onPiece))
+        , m_out(out)
     {
     }
 
@@ -46,10 +48,11 @@ public:
         m_onPiece();
     }
 
-    bool stopRequested() const override { return InterruptGuard::requested(); }
+    bool stopRequested() const override { return !m_out || InterruptGuard::requested(); }
 
 private:
     std::function<void()> m_onPiece;
+    const std::ostream& m_out;
 };
 
 } // namespace
@@ -77,16 +80,23 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
                 flush();
                 io.out.flush();
             }
-        });
+        },
+        io.out);
 
     std::vector<std::string> files(args.begin(), args.end());
     if (files.empty())
         files.emplace_back("-");
     int code = 0;
     for (const std::string& file : files) {
+        if (!io.out)
+            break;
         ImportError error;
         const ImportFormat format = file == "-" ? ImportFormat::Text : importFormatOf(file);
         streaming = format == ImportFormat::Text;
+        if (file == "-" && !checkStandardInput(io)) {
+            code = 1;
+            continue;
+        }
         if (file == "-") {
             // The process's own standard input is read with read(2), which hands on what a
             // pipe has sent so far; a stream's read waits until its buffer is full.
@@ -106,13 +116,16 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
             // SIGTERM stops the reader between rows, which removes it, and the command.
             InterruptGuard interrupts;
             error = readImportFile(file, format, extractor);
-            if (error == ImportError::Stopped || InterruptGuard::requested()) {
+            // A reader stopped for a failed output is no interruption: that ends below.
+            if (InterruptGuard::requested() || (error == ImportError::Stopped && io.out)) {
                 io.err << "qorvane: interrupted while reading " << file << '\n';
                 io.out.flush();
                 return InterruptGuard::kExitCode;
             }
         }
         extractor.finish();
+        if (!io.out)
+            break; // standard input may never end: stop reading what cannot be written
         if (error != ImportError::None) {
             // A file that fails adds nothing more, not the numbers read before the failure.
             out.clear();
@@ -122,8 +135,7 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
         }
         flush();
     }
-    io.out.flush();
-    return code;
+    return finishOutput(io) ? code : 1;
 }
 
 } // namespace qorvane

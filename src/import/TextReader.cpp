@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "import/MobileScanner.h"
 
@@ -47,7 +48,14 @@ private:
 
 /// The text's bytes in hand: a buffer of one piece, filled from the source.
 struct Buffer {
-    std::string bytes = std::string(kPiece, '\0');
+    /// Left uninitialised: a small input touches only the pages it fills, so a short command
+    /// does not pay for the whole piece.
+    struct Bytes {
+        std::unique_ptr<char[]> memory{new char[kPiece]};
+        char* data() const { return memory.get(); }
+        static constexpr std::size_t size() { return kPiece; }
+    };
+    Bytes bytes;
     std::size_t filled = 0;
     bool more = true; // the source may hold more
 

@@ -1,5 +1,7 @@
 #include "import/ZipArchive.h"
 
+#include <cerrno>
+#include <fstream>
 #include <zip.h>
 
 #include "import/ImportLimits.h"
@@ -7,9 +9,11 @@
 namespace qorvane {
 namespace {
 
-ImportError errorOfCode(int code)
+/// What libzip's error means for a file that exists and could be opened: a read or seek that
+/// fails on an offset the archive claims is damage, not a failing disk (EIO).
+ImportError errorOf(const zip_error_t& error)
 {
-    switch (code) {
+    switch (zip_error_code_zip(&error)) {
     case ZIP_ER_OK:
         return ImportError::None;
     case ZIP_ER_NOENT:
@@ -17,7 +21,9 @@ ImportError errorOfCode(int code)
         return ImportError::CannotOpen;
     case ZIP_ER_READ:
     case ZIP_ER_SEEK:
-        return ImportError::CannotRead;
+    case ZIP_ER_TELL:
+        return zip_error_code_system(&error) == EIO ? ImportError::CannotRead
+                                                    : ImportError::Damaged;
     case ZIP_ER_NOZIP:
         return ImportError::WrongFormat;
     case ZIP_ER_NOPASSWD:
@@ -29,6 +35,26 @@ ImportError errorOfCode(int code)
     default:
         return ImportError::Damaged;
     }
+}
+
+/// The same for a member of an archive that opened: whatever fails in it is damage, never
+/// the wrong kind of file.
+ImportError memberErrorOf(const zip_error_t& error)
+{
+    const ImportError why = errorOf(error);
+    return why == ImportError::None || why == ImportError::WrongFormat ? ImportError::Damaged : why;
+}
+
+/// Whether the file starts as a zip archive does (a member's header, or the end record of an
+/// empty archive): libzip's "not a zip archive" then means a damaged one.
+bool startsLikeZip(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[4] = {};
+    in.read(head, sizeof head);
+    const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
+    return bytes == std::string_view("PK\x03\x04", 4) ||
+           bytes == std::string_view("PK\x05\x06", 4) || bytes == std::string_view("PK\x07\x08", 4);
 }
 
 } // namespace
@@ -44,10 +70,21 @@ ImportError ZipArchive::open(const std::filesystem::path& path)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return ImportError::CannotOpen;
-    int code = 0;
-    m_zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!m_zip)
-        return errorOfCode(code);
+    zip_error_t error;
+    zip_error_init(&error);
+    if (zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error)) {
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!m_zip)
+            zip_source_free(source);
+    }
+    if (!m_zip) {
+        ImportError why = errorOf(error);
+        zip_error_fini(&error);
+        if (why == ImportError::WrongFormat && startsLikeZip(path))
+            why = ImportError::Damaged; // cut short, or its directory overwritten
+        return why;
+    }
+    zip_error_fini(&error);
     zip_int64_t entries = zip_get_num_entries(m_zip, 0);
     if (entries < 0)
         return ImportError::Damaged;
@@ -84,7 +121,7 @@ ImportError ZipArchive::read(std::string_view name, std::string& out, std::uint6
 
     zip_file_t* file = zip_fopen_index(m_zip, static_cast<zip_uint64_t>(index), 0);
     if (!file)
-        return errorOfCode(zip_error_code_zip(zip_get_error(m_zip)));
+        return memberErrorOf(*zip_get_error(m_zip));
     // The declared size bounds the read: one byte more than declared means a lying header.
     out.resize(static_cast<std::size_t>(size) + 1);
     std::uint64_t got = 0;
@@ -92,9 +129,7 @@ ImportError ZipArchive::read(std::string_view name, std::string& out, std::uint6
     while (got < out.size()) {
         zip_int64_t n = zip_fread(file, out.data() + got, out.size() - got);
         if (n < 0) {
-            error = errorOfCode(zip_error_code_zip(zip_file_get_error(file)));
-            if (error == ImportError::None)
-                error = ImportError::Damaged;
+            error = memberErrorOf(*zip_file_get_error(file));
             break;
         }
         if (n == 0)

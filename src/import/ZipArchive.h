@@ -20,7 +20,8 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    /// WrongFormat when the file is no zip archive.
+    /// WrongFormat when the file is no zip archive, Damaged when it starts as one but libzip
+    /// cannot make sense of it, CannotOpen only when it cannot be opened at all.
     ImportError open(const std::filesystem::path& path);
 
     bool contains(std::string_view name) const;

@@ -51,13 +51,14 @@ LineItemReader::Status LineItemReader::readAll(NumberList& list,
     return status;
 }
 
-std::string lineReadFailure(LineItemReader::Status status, const std::string& file)
+std::string lineReadFailure(LineItemReader::Status status, const std::string& file,
+                            std::error_code error)
 {
     const std::string name = file.empty() || file == "-" ? "standard input" : file;
     if (status == LineItemReader::Status::LineTooLong)
         return name + " has a line longer than " + std::to_string(inputlimits::kMaxListLineBytes) +
                " bytes; a list takes one item a line, none that long";
-    return "cannot read " + name;
+    return "cannot read " + name + (error ? ": " + error.message() : std::string());
 }
 
 bool writeLineItems(const NumberList& list, std::ostream& out, std::string_view lineEnd)
@@ -74,21 +75,34 @@ bool writeLineItems(const NumberList& list, std::ostream& out, std::string_view 
     return static_cast<bool>(out);
 }
 
+namespace {
+
+bool isStandardInput(const std::string& file)
+{
+    return file.empty() || file == "-";
+}
+
+} // namespace
+
 bool readCommandItems(const std::string& file, CommandIo& io, NumberList& list,
                       const NumberList::LineOptions& options)
 {
+    if (isStandardInput(file) && !checkStandardInput(io))
+        return false;
     LineItemReader reader;
     const auto status = reader.open(file, io.in) ? reader.readAll(list, options)
                                                  : LineItemReader::Status::CannotRead;
     if (status == LineItemReader::Status::End)
         return true;
-    io.err << "qorvane: " << lineReadFailure(status, file) << '\n';
+    io.err << "qorvane: " << lineReadFailure(status, file, reader.error()) << '\n';
     return false;
 }
 
 int printKeptItems(const std::string& file, CommandIo& io,
                    const std::function<bool(std::string_view)>& keep)
 {
+    if (isStandardInput(file) && !checkStandardInput(io))
+        return 1;
     LineItemReader reader;
     auto status =
         reader.open(file, io.in) ? LineItemReader::Status::Ok : LineItemReader::Status::CannotRead;
@@ -104,7 +118,7 @@ int printKeptItems(const std::string& file, CommandIo& io,
     }
     if (status == LineItemReader::Status::End)
         return 0;
-    io.err << "qorvane: " << lineReadFailure(status, file) << '\n';
+    io.err << "qorvane: " << lineReadFailure(status, file, reader.error()) << '\n';
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "base/CommandIo.h"
 #include "base/TextInput.h"
@@ -33,13 +34,18 @@ public:
     /// went well.
     Status readAll(NumberList& list, const NumberList::LineOptions& options = {});
 
+    /// Why the input could not be opened or read, when the system said.
+    std::error_code error() const { return m_input.error(); }
+
 private:
     TextInput m_input;
     std::size_t m_keep = 0; // bytes of a line the last stretch ended inside
 };
 
-/// "cannot read FILE" or why a line was refused, for FILE ("standard input" for "" and "-").
-std::string lineReadFailure(LineItemReader::Status status, const std::string& file);
+/// "cannot read FILE[: why]" or why a line was refused, for FILE ("standard input" for "" and
+/// "-"); `error` is the reason the system gave, if any.
+std::string lineReadFailure(LineItemReader::Status status, const std::string& file,
+                            std::error_code error = {});
 
 /// Writes every item followed by `lineEnd`, a large buffer at a time. False on a write error.
 bool writeLineItems(const NumberList& list, std::ostream& out, std::string_view lineEnd = "\n");

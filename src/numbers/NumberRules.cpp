@@ -59,6 +59,12 @@ bool NumberRules::mayBeMobile(std::string_view text) const
     }
 }
 
+bool NumberRules::passesNothing() const
+{
+    const auto entries = splitText(firstTwoDigits, ';');
+    return std::ranges::none_of(entries, [](const std::string& e) { return e.size() == 2; });
+}
+
 bool NumberRules::isCarrier(std::string_view text, Carrier carrier) const
 {
     std::string_view head = text.substr(0, 3);

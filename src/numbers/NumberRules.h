@@ -31,6 +31,8 @@ struct NumberRules {
     /// Exactly 11 bytes, the first two equal to an entry of firstTwoDigits. An empty entry
     /// matches nothing.
     bool mayBeMobile(std::string_view text) const;
+    /// No entry of firstTwoDigits has two bytes, so mayBeMobile is false for every text.
+    bool passesNothing() const;
 
     /// The first three bytes equal an entry of the carrier's list. No test of the rest.
     bool isCarrier(std::string_view text, Carrier carrier) const;

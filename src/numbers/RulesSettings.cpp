@@ -40,12 +40,12 @@ NumberRules makeRules(const RulesSettings& settings, bool trim)
 
 } // namespace
 
-RulesSettings RulesSettings::read(const std::filesystem::path& iniPath)
+RulesSettings RulesSettings::read(const std::filesystem::path& iniPath, std::error_code* error)
 {
-    return from(IniFile::load(iniPath));
+    return fromIni(IniFile::load(iniPath, error));
 }
 
-RulesSettings RulesSettings::from(const IniFile& ini)
+RulesSettings RulesSettings::fromIni(const IniFile& ini)
 {
     return {ini.value(kRulesSection, kFirstTwoKey), ini.value(kRulesSection, kMobileKey),
             ini.value(kRulesSection, kUnicomKey), ini.value(kRulesSection, kTelecomKey)};
@@ -53,7 +53,10 @@ RulesSettings RulesSettings::from(const IniFile& ini)
 
 bool RulesSettings::write(const std::filesystem::path& iniPath) const
 {
-    IniFile ini = IniFile::load(iniPath);
+    std::error_code error;
+    IniFile ini = IniFile::load(iniPath, &error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        return false;
     ini.setValue(kRulesSection, kFirstTwoKey, firstTwoDigits);
     ini.setValue(kRulesSection, kMobileKey, mobile);
     ini.setValue(kRulesSection, kUnicomKey, unicom);

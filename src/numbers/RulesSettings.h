@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/IniFile.h"
 #include "numbers/NumberRules.h"
@@ -15,11 +16,15 @@ struct RulesSettings {
     std::string unicom;         // 联通前三位
     std::string telecom;        // 电信前三位
 
-    /// Reads the file now; a missing file or key gives the empty text.
-    static RulesSettings read(const std::filesystem::path& iniPath);
+    /// Reads the file now; a missing or unreadable file or key gives the empty text. `error`,
+    /// if given, says why the file could not be read (see IniFile::load).
+    static RulesSettings read(const std::filesystem::path& iniPath,
+                              std::error_code* error = nullptr);
     /// The same from a file already loaded.
-    static RulesSettings from(const IniFile& ini);
-    /// Writes the four keys in their order, keeping the rest of the file. Returns false on failure.
+    static RulesSettings fromIni(const IniFile& ini);
+    /// Writes the four keys in their order, keeping the rest of the file. Returns false on
+    /// failure, and without writing when the file is there but cannot be read or is too large
+    /// to read: its other keys would be lost.
     bool write(const std::filesystem::path& iniPath) const;
 
     /// The rules at start-up: carrier entries trimmed of blanks.

@@ -26,19 +26,27 @@ void ClassificationRegions::loadTable()
     }
     if (r.ok())
         m_table = std::move(table);
+    else
+        m_error = r.error();
 }
 
-std::string ClassificationRegions::regionOf(std::string_view segment)
+std::optional<std::string> ClassificationRegions::regionOf(std::string_view segment)
 {
-    if (!m_table && ++m_queries == kQueriesBeforeTableRead + 1)
-        loadTable(); // once; a failed read leaves the queries
+    if (!m_table && m_error.empty() && ++m_queries == kQueriesBeforeTableRead + 1)
+        loadTable(); // once
+    if (!m_error.empty())
+        return std::nullopt;
 
     if (m_table) {
         auto it = m_table->find(std::string(segment));
         return it == m_table->end() ? std::string(kOtherRegion) : it->second;
     }
-    std::optional<SegmentInfo> info = lookupSegment(m_db, segment);
-    return info ? info->region : std::string(kOtherRegion);
+    QueryAnswer<std::optional<SegmentInfo>> info = lookupSegment(m_db, segment);
+    if (!info.ok()) {
+        m_error = info.error;
+        return std::nullopt;
+    }
+    return info.value ? info.value->region : std::string(kOtherRegion);
 }
 
 } // namespace qorvane

@@ -20,6 +20,9 @@ struct ExportResult {
     std::vector<std::string> failedFiles;
     /// The export was told to stop; the numbers of the files not yet written stay.
     bool stopped = false;
+    /// Region: why 手机分类 could not be read. Every region is known before the first file is
+    /// written, so then no file was.
+    std::string regionError;
 
     bool failed() const { return !failedFiles.empty(); }
 };

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "numbers/ListCountText.h"
+
 namespace qorvane {
 
 /// What differs between the lists the export buttons work on: the messages for an empty list,
@@ -12,12 +14,13 @@ struct ExportSource {
     std::string emptyMessage;
     /// Shown instead of mode 1 ("导出全部号码") when the list is empty.
     std::string emptyMessageForAll;
-    /// The count label's text before the count.
-    std::string countPrefix;
+    /// The list the count label speaks of, and whether its text starts with a blank.
+    CountedList countedList = CountedList::Original;
+    CountIndent countIndent = CountIndent::None;
     /// Modes 1 and 6 drive the progress bar in hundreds of numbers rather than in numbers.
     bool progressInHundreds = false;
 
-    /// countPrefix + n + "个手机号码".
+    /// The count label's text for n numbers.
     std::string countText(std::size_t n) const;
 
     /// 原始号码 (`列表框1`, label `标签6`) on the page "处理重复号码".

@@ -16,7 +16,8 @@ bool GroupIndex::pack(std::string_view key, std::uint64_t& packed)
     if (key.size() <= 7) {
         // Bit 63 clear: the length in bits 56..58 and the bytes below.
         std::uint64_t bytes = 0;
-        std::memcpy(&bytes, key.data(), key.size());
+        if (!key.empty()) // an empty view may have no data at all, which memcpy must not see
+            std::memcpy(&bytes, key.data(), key.size());
         packed = (std::uint64_t(key.size()) << 56) | bytes;
         return true;
     }

@@ -119,15 +119,19 @@ int runCleanCommand(std::span<const std::string> args, CommandIo& io)
 {
     if (args.size() > 1)
         return usage(io, "clean [FILE]");
-    const auto iniPath = io.programDir.file("sys.ini");
-    const IniFile ini = IniFile::load(iniPath);
-    std::error_code ec;
-    if (!std::filesystem::exists(iniPath, ec))
-        io.err << "qorvane: no sys.ini in " << io.programDir.path().string()
+    bool missing = false;
+    const auto ini = readSettingsFile(io, &missing);
+    if (!ini)
+        return 1;
+    const NumberRules rules = RulesSettings::fromIni(*ini).toStartupRules();
+    // An empty, damaged or unread sys.ini drops every item just as a missing one does.
+    if (ini->tooLarge())
+        io.err << "qorvane: " << tooLargeIniText(io.programDir.file("sys.ini"))
                << ": no item passes\n";
-    else if (ini.tooLarge())
-        io.err << "qorvane: " << tooLargeIniText(iniPath) << ": no item passes\n";
-    const NumberRules rules = RulesSettings::from(ini).toStartupRules();
+    else if (missing || rules.passesNothing())
+        io.err << "qorvane: "
+               << (missing ? "no sys.ini" : "no two-digit prefixes (手机号前两位) in sys.ini")
+               << " in " << io.programDir.path().string() << ": no item passes\n";
     // A test of each line alone: lines go out as they are read.
     return printKeptItems(fileArgument(args), io,
                           [&](std::string_view text) { return rules.mayBeMobile(text); });

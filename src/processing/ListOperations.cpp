@@ -6,6 +6,7 @@
 #include "base/Encoding.h"
 #include "base/TextFile.h"
 #include "numbers/LineBuffer.h"
+#include "numbers/ListCountText.h"
 #include "numbers/NumberPattern.h"
 
 namespace qorvane {
@@ -15,11 +16,6 @@ namespace {
 std::int64_t hundreds(std::size_t count)
 {
     return static_cast<std::int64_t>(count / 100);
-}
-
-std::string wording(const char* before, std::size_t count)
-{
-    return before + std::to_string(count) + "个手机号码";
 }
 
 /// The text of a chosen file, decoded; nullopt (with its message) when it cannot be read.
@@ -45,17 +41,17 @@ std::uint64_t freshSeed()
 
 std::string countWordingA(std::size_t count)
 {
-    return wording("当前原始号码框内有", count);
+    return listCountText(CountedList::Original, count);
 }
 
 std::string countWordingB(std::size_t count)
 {
-    return wording(" 当前原始号码框内有", count);
+    return listCountText(CountedList::Original, count, CountIndent::Blank);
 }
 
 std::string countWordingC(std::size_t count)
 {
-    return wording(" 当前目标号码框内有", count);
+    return listCountText(CountedList::Target, count, CountIndent::Blank);
 }
 
 std::string listCountLabel(ListSide side, std::size_t count)

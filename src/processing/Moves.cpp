@@ -1,23 +1,11 @@
 #include "processing/Moves.h"
 
-#include "processing/NumberText.h"
-
 namespace qorvane {
 
 std::string_view emptySourceMessage(MoveDirection direction)
 {
     return direction == MoveDirection::Down ? "没有原始手机号码！请添加原始手机号码在移动！"
                                             : "没有目标手机号码！请添加目标手机号码在移动！";
-}
-
-std::string originalCountText(std::size_t n)
-{
-    return countLabelText(" 当前原始号码框内有", n);
-}
-
-std::string targetCountText(std::size_t n)
-{
-    return countLabelText(" 当前目标号码框内有", n);
 }
 
 std::size_t moveAll(NumberList& from, NumberList& to, Progress* progress)

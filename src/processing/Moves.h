@@ -19,11 +19,6 @@ enum class MoveDirection {
 /// The message shown instead of a move when the source list is empty.
 std::string_view emptySourceMessage(MoveDirection direction);
 
-/// Label wordings after a move: `标签6` " 当前原始号码框内有N个手机号码" and `标签7`
-/// " 当前目标号码框内有N个手机号码".
-std::string originalCountText(std::size_t n);
-std::string targetCountText(std::size_t n);
-
 /// Moves every item of `from` that passes `test(std::string_view)` to `to`, in one pass: the
 /// moved items keep their relative order and are appended, or merged in while `to` is in sorted
 /// mode. Sorted modes do not change. Returns how many moved.

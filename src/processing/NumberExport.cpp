@@ -6,8 +6,10 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/TextFile.h"
+#include "db/DataMdb.h"
 #include "numbers/LineBuffer.h"
 #include "processing/ItemGroups.h"
 #include "processing/NumberText.h"
@@ -208,12 +210,28 @@ void exportByRegion(const NumberList& list, const ExportRequest& request, Region
         return std::optional<std::string_view>(leadingBytes(text, 7));
     });
     result.chosen = groups.itemCount();
+    // Every group's region before the first file: a database that fails part way must not
+    // leave the files of half an answer. Groups of one region share its name.
+    std::unordered_set<std::string> regionNames;
+    std::vector<const std::string*> regionOfGroup(groups.groupCount());
+    for (std::size_t g = 0; g < groups.groupCount(); ++g) {
+        std::optional<std::string> region =
+            regions.regionOf(leadingBytes(list.text(groups.group(g).front()), 7));
+        if (!region) {
+            result.regionError = regions.failure();
+            if (result.regionError.empty())
+                result.regionError = "the regions cannot be read";
+            return;
+        }
+        regionOfGroup[g] = &*regionNames.insert(std::move(*region)).first;
+    }
     // Two segments of one region with equal counts would share a name: the later files get
     // "(2)", "(3)", … before ".txt" so that no file replaces another. A name with a mark never
     // equals a plain one (those end in "条.txt"), so a count per name suffices.
     std::unordered_map<std::string, std::size_t> uses;
+    std::size_t group = 0;
     exportGroups(groups, writer, [&](std::span<const std::uint32_t> items) {
-        const std::string region = regions.regionOf(leadingBytes(list.text(items.front()), 7));
+        const std::string& region = *regionOfGroup[group++];
         std::string name = regionFileName(request.base, region, items.size());
         const std::size_t use = ++uses[name];
         if (use > 1)
@@ -386,6 +404,10 @@ void reportExport(const ExportRequest& request, const ExportResult& result,
 {
     if (result.stopped)
         return;
+    if (!result.regionError.empty()) {
+        showDatabaseFailure(messages);
+        return;
+    }
     if (request.mode == ExportMode::Type && result.chosen == 0) {
         messages.show("没有符合要求的数据！", MessageIcon::Information);
         return;

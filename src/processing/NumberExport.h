@@ -47,7 +47,8 @@ void removeExported(NumberList& list, const ExportResult& result);
 /// note for a consuming export that their numbers stay in the list. Empty when none failed.
 std::string writeFailureText(const ExportResult& result, bool consuming);
 
-/// The messages after an export of `countAtStart` items: a failed file (warning, "警告"); for
+/// The messages after an export of `countAtStart` items: the database warning when the regions
+/// could not be read; a failed file (warning, "警告"); for
 /// All without failure "成功导出" + n + "条手机号！"; for Type when nothing met the criterion
 /// "没有符合要求的数据！" (information).
 void reportExport(const ExportRequest& request, const ExportResult& result,

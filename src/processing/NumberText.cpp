@@ -33,12 +33,4 @@ std::int64_t integerValue(std::string_view text)
     return value;
 }
 
-std::string countLabelText(std::string_view prefix, std::size_t n)
-{
-    std::string text(prefix);
-    text += std::to_string(n);
-    text += "个手机号码";
-    return text;
-}
-
 } // namespace qorvane

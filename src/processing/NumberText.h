@@ -16,7 +16,4 @@ std::string_view leadingBytes(std::string_view text, std::size_t bytes);
 /// the empty text included, gives 0; a number too large for 64 bits gives the largest value.
 std::int64_t integerValue(std::string_view text);
 
-/// "prefix" + n + "个手机号码": the wording of the count labels under the lists.
-std::string countLabelText(std::string_view prefix, std::size_t n);
-
 } // namespace qorvane

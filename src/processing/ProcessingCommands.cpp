@@ -62,13 +62,17 @@ bool printItems(const NumberList& items, CommandIo& io)
     return false;
 }
 
-NumberRules currentRules(CommandIo& io)
+/// The rules of sys.ini; nullopt (reported) when the file is there but cannot be read. One
+/// too large to read counts as missing, with a warning.
+std::optional<NumberRules> currentRules(CommandIo& io)
 {
-    const auto iniPath = io.programDir.file("sys.ini");
-    const IniFile ini = IniFile::load(iniPath);
-    if (ini.tooLarge())
-        io.err << "qorvane: " << tooLargeIniText(iniPath) << ": its settings count as missing\n";
-    return RulesSettings::from(ini).toStartupRules();
+    const auto ini = readSettingsFile(io);
+    if (!ini)
+        return std::nullopt;
+    if (ini->tooLarge())
+        io.err << "qorvane: " << tooLargeIniText(io.programDir.file("sys.ini"))
+               << ": its settings count as missing\n";
+    return RulesSettings::fromIni(*ini).toStartupRules();
 }
 
 /// Reads "--range LOW HIGH" (two 7-digit segments) after the option name.
@@ -171,13 +175,15 @@ int runPickCommand(std::span<const std::string> args, CommandIo& io)
     if (!digits && !combination.anyOn() && !type)
         return usageError(io, kPickUsage, "give at least one criterion");
 
-    const NumberRules rules = type ? currentRules(io) : NumberRules{};
+    const std::optional<NumberRules> rules = type ? currentRules(io) : NumberRules{};
+    if (!rules)
+        return 1;
     // The same test a move applies; the items it would take are the ones printed, as they are
     // read.
     return printKeptItems(file, io, [&](std::string_view text) {
         return (!digits || digits->matches(text)) &&
                (!combination.anyOn() || combination.matches(text)) &&
-               (!type || type->matches(text, rules));
+               (!type || type->matches(text, *rules));
     });
 }
 
@@ -264,6 +270,10 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
     }
     request.base = exportBaseName(*to);
 
+    const std::optional<NumberRules> rules =
+        request.mode == ExportMode::Type ? currentRules(io) : NumberRules{};
+    if (!rules)
+        return 1;
     NumberList items;
     if (!readCommandItems(file, io, items))
         return 1;
@@ -282,14 +292,18 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
         }
         regions.emplace(db);
     }
-    const NumberRules rules = request.mode == ExportMode::Type ? currentRules(io) : NumberRules{};
     ExportResult result;
     {
         // Ctrl-C or SIGTERM ends the export between two blocks of a file: the file being
         // written is dropped with its temporary name, the files finished stay whole.
         InterruptGuard interrupts;
-        result = runExport(items, request, rules, regions ? &*regions : nullptr, nullptr,
+        result = runExport(items, request, *rules, regions ? &*regions : nullptr, nullptr,
                            interrupts.stopToken());
+    }
+    if (!result.regionError.empty()) {
+        // Nothing was written, as when data.mdb cannot be opened at all.
+        io.err << "qorvane: cannot read " << kDataMdbName << ": " << result.regionError << '\n';
+        return 1;
     }
     int code = 0;
     for (const std::string& path : result.failedFiles) {

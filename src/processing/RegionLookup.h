@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,10 @@ class RegionLookup {
 public:
     virtual ~RegionLookup() = default;
     /// The region name of `segment` (the first seven characters of a number): its 省份, or
-    /// kOtherRegion when there is none.
-    virtual std::string regionOf(std::string_view segment) = 0;
+    /// kOtherRegion when there is none; nullopt when the regions cannot be read (failure()
+    /// says why).
+    virtual std::optional<std::string> regionOf(std::string_view segment) = 0;
+    virtual std::string failure() const { return {}; }
 };
 
 } // namespace qorvane

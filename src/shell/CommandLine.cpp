@@ -79,8 +79,12 @@ int runCommandLine(const std::vector<std::string>& args, CommandIo& io)
     if (name == "-h" || name == "help")
         name = "--help";
     for (const auto& c : kCommands) {
-        if (name == c.name)
-            return c.run(std::span<const std::string>(args).subspan(1), io);
+        if (name != c.name)
+            continue;
+        const int code = c.run(std::span<const std::string>(args).subspan(1), io);
+        // A command that reports success has its output checked once more, so that none can
+        // pass off lost output as done.
+        return code == 0 && !finishOutput(io) ? 1 : code;
     }
     io.err << "qorvane: unknown command '" << args.front() << "' (see qorvane --help)\n";
     return 2;

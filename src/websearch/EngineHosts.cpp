@@ -1,7 +1,5 @@
 #include "websearch/EngineHosts.h"
 
-#include "base/IniFile.h"
-
 namespace qorvane {
 namespace {
 
@@ -20,8 +18,12 @@ EngineHosts::EngineHosts()
 
 EngineHosts EngineHosts::load(const std::filesystem::path& iniPath)
 {
+    return fromIni(IniFile::load(iniPath));
+}
+
+EngineHosts EngineHosts::fromIni(const IniFile& ini)
+{
     EngineHosts hosts;
-    IniFile ini = IniFile::load(iniPath);
     for (Engine engine : kEngines) {
         std::string host = ini.value(kSection, key(engine));
         if (!host.empty())

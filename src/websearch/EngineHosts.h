@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/IniFile.h"
+
 namespace qorvane {
 
 /// The four search engines a general task walks, in the order their walks start.
@@ -23,6 +25,7 @@ public:
     EngineHosts();
     /// The hosts from sys.ini; a missing file or key keeps the public host.
     static EngineHosts load(const std::filesystem::path& iniPath);
+    static EngineHosts fromIni(const IniFile& ini);
 
     static const char* key(Engine engine);
     static const char* publicHost(Engine engine);

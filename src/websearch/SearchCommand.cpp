@@ -69,6 +69,9 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
         io.err << kUsage;
         return 2;
     }
+    const auto ini = readSettingsFile(io);
+    if (!ini)
+        return 1;
     std::optional<std::vector<SearchTask>> tasks;
     {
         Database db = openDataMdb(io.programDir);
@@ -107,11 +110,12 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     // Without --for the run has no end but its own (a century is as good as none).
     const std::chrono::seconds limit = parsed->limit.value_or(std::chrono::hours(24 * 365 * 100));
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    slot.start(task, EngineHosts::load(io.programDir.file("sys.ini")));
+    slot.start(task, EngineHosts::fromIni(*ini));
     std::size_t printed = 0;
     for (;;) {
         printRows(slot.results(), printed, io.out);
-        if (InterruptGuard::requested() || std::chrono::steady_clock::now() >= deadline)
+        // Output that cannot be written ends the run: its numbers would go nowhere.
+        if (!io.out || InterruptGuard::requested() || std::chrono::steady_clock::now() >= deadline)
             break;
         if (slot.status() == SlotStatus::Finished || slot.drained())
             break;
@@ -124,6 +128,8 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     slot.stop();
     slot.completeStop();
     printRows(slot.results(), printed, io.out);
+    if (!finishOutput(io))
+        return 1;
     return InterruptGuard::requested() ? InterruptGuard::kExitCode : 0;
 }
 

@@ -126,5 +126,23 @@ TEST(IniFile, AFileLargerThanTheBoundIsNotRead)
     EXPECT_EQ(IniFile::load(fits).value("其他", "键"), "值");
 }
 
+TEST(IniFile, AFolderInPlaceOfTheFileReadsAsEmptyAndIsNeverReplaced)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("sys.ini"));
+    std::error_code error;
+    EXPECT_EQ(IniFile::load(dir.file("sys.ini"), &error).value("系统设置", "手机号前两位"), "");
+    EXPECT_EQ(error, std::errc::is_a_directory);
+    EXPECT_EQ(RulesSettings::read(dir.file("sys.ini")), RulesSettings{});
+    EXPECT_FALSE((RulesSettings{"13", "134", "130", "133"}.write(dir.file("sys.ini"))));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("sys.ini")));
+
+    error = std::make_error_code(std::errc::io_error);
+    IniFile::load(dir.write("ok.ini", "[a]\nb=c\n"), &error);
+    EXPECT_FALSE(error);
+    IniFile::load(dir.file("none.ini"), &error);
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
 } // namespace
 } // namespace qorvane

@@ -62,5 +62,33 @@ TEST(TextFile, UnwritablePlaceFails)
     EXPECT_FALSE(readFileBytes(dir.file("missing.txt")));
 }
 
+TEST(TextFile, ReadingSaysWhyWhatIsNoReadableFileFails)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("folder"));
+    struct Case {
+        std::filesystem::path path;
+        std::errc why;
+    };
+    const Case cases[] = {
+        {dir.file("folder"), std::errc::is_a_directory},
+        {dir.file("missing"), std::errc::no_such_file_or_directory},
+        {dir.file("missing/below"), std::errc::no_such_file_or_directory},
+    };
+    for (const Case& c : cases) {
+        std::error_code error;
+        EXPECT_EQ(readFileBytes(c.path, &error), std::nullopt) << c.path;
+        EXPECT_EQ(error, c.why) << c.path << ": " << error.message();
+    }
+    // A file whose size the system reports as 0 is still read to its end.
+    std::error_code error = std::make_error_code(std::errc::io_error);
+    const auto status = readFileBytes("/proc/self/status", &error);
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->find("Pid:"), std::string::npos);
+    EXPECT_FALSE(error);
+    const std::string big(300000, 'x');
+    EXPECT_EQ(readFileBytes(dir.write("big", big)), big);
+}
+
 } // namespace
 } // namespace qorvane

@@ -7,6 +7,7 @@
 
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace qorvane {
 namespace {
@@ -18,8 +19,8 @@ using test::LocalHttpServer;
 FetchLimits shortBounds()
 {
     FetchLimits timing;
-    timing.connectTimeout = 2000ms;
-    timing.fetchTimeout = 700ms;
+    timing.connectTimeout = test::scaled(2000ms);
+    timing.fetchTimeout = test::scaled(700ms);
     timing.bodyCap = 1024 * 1024;
     return timing;
 }

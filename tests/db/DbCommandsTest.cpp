@@ -88,5 +88,29 @@ TEST(DbCommands, MissingOrUnusableDatabaseFails)
     EXPECT_NE(r.err.find("手机分类"), std::string::npos) << r.err;
 }
 
+TEST(DbCommands, ADamagedDatabaseFailsWithItsReasonAndPrintsNoHalfAnswer)
+{
+    test::TempDir dir;
+    test::createDamagedClassification(dir.file("data.mdb"));
+    // A lookup before the damage still answers.
+    auto r = runCommand({"lookup", "13000001234"}, {}, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "13000001234\t北京市\t移动\n");
+
+    const std::vector<std::string> commands[] = {
+        {"segments", "北京"},
+        {"segments", "深圳", "--carrier", "移动"},
+        {"segments", "北京", "--range", "1300000", "1300100"},
+        {"lookup", "13000001234", "13199991234"}, // the first answers, the second cannot
+    };
+    for (const auto& args : commands) {
+        r = runCommand(args, {}, dir.path());
+        EXPECT_EQ(r.code, 1) << args[1];
+        EXPECT_EQ(r.out, "") << args[1];
+        EXPECT_TRUE(r.err.starts_with("qorvane: cannot read data.mdb: ")) << r.err;
+        EXPECT_GT(r.err.size(), std::string("qorvane: cannot read data.mdb: \n").size());
+    }
+}
+
 } // namespace
 } // namespace qorvane

@@ -49,15 +49,16 @@ TEST_F(GeneratedData, ClassificationTableHoldsEverySegmentOnce)
 
 TEST_F(GeneratedData, KnownNumbersLookUp)
 {
-    const auto beijing = lookupSegment(m_db, "1380013");
+    const auto beijing = lookupSegment(m_db, "1380013").value;
     ASSERT_TRUE(beijing);
     EXPECT_NE(beijing->region.find("北京"), std::string::npos) << beijing->region;
     EXPECT_EQ(beijing->carrier, "移动");
 
-    const auto shenzhenMobile = listSegments(m_db, "深圳", RangeChoice::ofCarrier(Carrier::Mobile));
+    const auto shenzhenMobile =
+        listSegments(m_db, "深圳", RangeChoice::ofCarrier(Carrier::Mobile)).value;
     ASSERT_GT(shenzhenMobile.size(), 1000u);
     for (const std::string& segment : {shenzhenMobile.front(), shenzhenMobile.back()}) {
-        const auto info = lookupSegment(m_db, segment);
+        const auto info = lookupSegment(m_db, segment).value;
         ASSERT_TRUE(info);
         EXPECT_EQ(info->region, "广东省深圳市");
         EXPECT_EQ(info->carrier, "移动");
@@ -115,7 +116,7 @@ TEST_F(GeneratedData, RegionTreeNamesFindTheirSegments)
         lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("广东 "); });
     ASSERT_NE(guangdong, lines.end());
     EXPECT_NE(guangdong->find(" 深圳"), std::string::npos);
-    EXPECT_EQ(countSegments(m_db, "深圳", RangeChoice::all()), segmentsOf("深圳"));
+    EXPECT_EQ(countSegments(m_db, "深圳", RangeChoice::all()).value, segmentsOf("深圳"));
 }
 
 } // namespace

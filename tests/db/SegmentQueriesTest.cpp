@@ -46,11 +46,17 @@ TEST_F(SegmentQueries, ListsAndCountsARegionByCarrierInAscendingOrder)
         {"奥'黑", RangeChoice::all(), {"1770006"}},
         {"'", RangeChoice::ofCarrier(Carrier::Telecom), {"1770006"}},
         {"' or '1'='1", RangeChoice::all(), {}},
+        // LIKE wildcards and the escape character are text too.
+        {"%", RangeChoice::all(), {}},
+        {"_", RangeChoice::ofCarrier(Carrier::Mobile), {}},
+        {"深%", RangeChoice::all(), {}},
+        {"广东省_圳", RangeChoice::all(), {}},
+        {"\\", RangeChoice::all(), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.region);
-        EXPECT_EQ(listSegments(m_db, c.region, c.range), c.expected);
-        EXPECT_EQ(countSegments(m_db, c.region, c.range),
+        EXPECT_EQ(listSegments(m_db, c.region, c.range).value, c.expected);
+        EXPECT_EQ(countSegments(m_db, c.region, c.range).value,
                   static_cast<std::int64_t>(c.expected.size()));
     }
 }
@@ -72,14 +78,15 @@ TEST_F(SegmentQueries, CustomRangeKeepsTheRegionsSegmentsBetweenBothEnds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.low) + "-" + std::to_string(c.high));
-        EXPECT_EQ(listSegments(m_db, "深圳", RangeChoice::between(c.low, c.high)), c.expected);
+        EXPECT_EQ(listSegments(m_db, "深圳", RangeChoice::between(c.low, c.high)).value,
+                  c.expected);
     }
 }
 
 TEST_F(SegmentQueries, ProgressRunsToTheCountAndBackToZero)
 {
     test::FakeProgress progress;
-    const Segments listed = listSegments(m_db, "深圳", RangeChoice::all(), &progress);
+    const Segments listed = listSegments(m_db, "深圳", RangeChoice::all(), &progress).value;
     EXPECT_EQ(progress.maximum, 6);
     EXPECT_EQ(progress.positions, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 0}));
 
@@ -92,12 +99,36 @@ TEST_F(SegmentQueries, ProgressRunsToTheCountAndBackToZero)
 
 TEST_F(SegmentQueries, LookupGivesRegionAndCarrierOrNothing)
 {
-    EXPECT_EQ(lookupSegment(m_db, "1390000"), (SegmentInfo{"广东省深圳市", "移动"}));
-    EXPECT_EQ(lookupSegment(m_db, "1999999"), (SegmentInfo{"广东省深圳市", ""}));
-    EXPECT_EQ(lookupSegment(m_db, "1770006"), (SegmentInfo{"奥'黑尔", "电信"}));
-    EXPECT_EQ(lookupSegment(m_db, "1390001"), std::nullopt);
-    EXPECT_EQ(lookupSegment(m_db, ""), std::nullopt);
-    EXPECT_EQ(lookupSegment(m_db, "1390000' or '1'='1"), std::nullopt);
+    EXPECT_EQ(lookupSegment(m_db, "1390000").value, (SegmentInfo{"广东省深圳市", "移动"}));
+    EXPECT_EQ(lookupSegment(m_db, "1999999").value, (SegmentInfo{"广东省深圳市", ""}));
+    EXPECT_EQ(lookupSegment(m_db, "1770006").value, (SegmentInfo{"奥'黑尔", "电信"}));
+    EXPECT_EQ(lookupSegment(m_db, "1390001").value, std::nullopt);
+    EXPECT_EQ(lookupSegment(m_db, "").value, std::nullopt);
+    EXPECT_EQ(lookupSegment(m_db, "1390000' or '1'='1").value, std::nullopt);
+}
+
+TEST(SegmentQueriesLayout, RegionsWithWildcardCharactersMatchAsWritten)
+{
+    test::TempDir dir;
+    test::createDatabase(dir.file("data.mdb"),
+                         {"CREATE TABLE 手机分类 (手机ID TEXT, 省份 TEXT, 手机类型 TEXT)",
+                          "INSERT INTO 手机分类 VALUES ('1300000', '甲%乙', '移动')",
+                          "INSERT INTO 手机分类 VALUES ('1300001', '甲_乙', '移动')",
+                          "INSERT INTO 手机分类 VALUES ('1300002', '甲\\乙', '移动')",
+                          "INSERT INTO 手机分类 VALUES ('1300003', '甲丙乙', '移动')"});
+    Database db;
+    ASSERT_TRUE(db.open(dir.file("data.mdb")));
+    const std::pair<const char*, Segments> cases[] = {
+        {"%", {"1300000"}},     {"_", {"1300001"}},
+        {"\\", {"1300002"}},    {"甲%乙", {"1300000"}},
+        {"甲_乙", {"1300001"}}, {"甲", {"1300000", "1300001", "1300002", "1300003"}},
+    };
+    for (const auto& [region, expected] : cases) {
+        SCOPED_TRACE(region);
+        EXPECT_EQ(listSegments(db, region, RangeChoice::all()).value, expected);
+        EXPECT_EQ(countSegments(db, region, RangeChoice::ofCarrier(Carrier::Mobile)).value,
+                  static_cast<std::int64_t>(expected.size()));
+    }
 }
 
 TEST(SegmentQueriesLayout, ColumnsAreReadByPositionAndCarrierByName)
@@ -110,15 +141,16 @@ TEST(SegmentQueriesLayout, ColumnsAreReadByPositionAndCarrierByName)
          "INSERT INTO 手机分类 VALUES ('1390000', '广东省深圳市', 'x', '移动')"});
     Database db;
     ASSERT_TRUE(db.open(dir.file("data.mdb")));
-    EXPECT_EQ(lookupSegment(db, "1390000"), (SegmentInfo{"广东省深圳市", "移动"}));
-    EXPECT_EQ(listSegments(db, "深圳", RangeChoice::ofCarrier(Carrier::Mobile)),
+    EXPECT_EQ(lookupSegment(db, "1390000").value, (SegmentInfo{"广东省深圳市", "移动"}));
+    EXPECT_EQ(listSegments(db, "深圳", RangeChoice::ofCarrier(Carrier::Mobile)).value,
               Segments{"1390000"});
 
-    // Without the table every listing is empty and every lookup finds nothing.
+    // Without the table every query fails and says why.
     ASSERT_TRUE(db.execute("drop table 手机分类"));
-    EXPECT_TRUE(listSegments(db, "深圳", RangeChoice::all()).empty());
-    EXPECT_EQ(countSegments(db, "深圳", RangeChoice::all()), 0);
-    EXPECT_EQ(lookupSegment(db, "1390000"), std::nullopt);
+    for (const std::string& error :
+         {listSegments(db, "深圳", RangeChoice::all()).error,
+          countSegments(db, "深圳", RangeChoice::all()).error, lookupSegment(db, "1390000").error})
+        EXPECT_NE(error.find("手机分类"), std::string::npos) << error;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "db/DataMdb.h"
 #include "db/DbFixture.h"
 #include "directory/DirectoryFixtures.h"
 #include "directory/WorkbookReader.h"
@@ -48,7 +49,7 @@ TEST(DirectoryCommand, RunsTheStoredTaskAndWritesItsRecords)
 
     // --for ends the run: nothing more than the time allows, still a workbook.
     const auto xlsx = dir.file("quick.xlsx").string();
-    r = test::runCommand({"directory", "机械", "--out", xlsx, "--for", "0"}, {}, dir.path());
+    r = test::runCommand({"directory", "机械", "--out", xlsx, "--for", "0.001"}, {}, dir.path());
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(test::readXlsx(xlsx).size(), 1u);
 }
@@ -58,10 +59,17 @@ TEST(DirectoryCommand, Refusals)
     test::TempDir dir;
     EXPECT_EQ(test::runCommand({"directory", "t"}, {}, dir.path()).code, 2);
     EXPECT_EQ(test::runCommand({"directory", "--out", "x.xls"}, {}, dir.path()).code, 2);
-    EXPECT_EQ(
-        test::runCommand({"directory", "t", "--out", "x.xls", "--for", "soon"}, {}, dir.path())
-            .code,
-        2);
+    // --for takes plain seconds above 0 and within a century; nothing is opened or written
+    // for any other.
+    for (const char* seconds : {"soon",  "nan",   "NaN", "inf",        "-inf",
+                                "1e300", "1e3",   "0",   "0.0",        "-1",
+                                "+5",    " 5",    "5 ",  "0x10",       ".5",
+                                "5.",    "1.2.3", "",    "3153600001", "99999999999999999999"}) {
+        const auto r = test::runCommand({"directory", "t", "--out", "x.xls", "--for", seconds}, {},
+                                        dir.path());
+        EXPECT_EQ(r.code, 2) << seconds;
+        EXPECT_NE(r.err.find("--for"), std::string::npos) << seconds;
+    }
     // No data.mdb: the database warning, and nothing written.
     auto r = test::runCommand({"directory", "t", "--out", "x.xls"}, {}, dir.path());
     EXPECT_EQ(r.code, 1);
@@ -70,6 +78,24 @@ TEST(DirectoryCommand, Refusals)
     r = test::runCommand({"directory", "t", "--out", "x.xls"}, {}, dir.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "qorvane: no directory task named t\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.xls")));
+
+    // A task table that cannot be read is no silent failure.
+    std::filesystem::remove(dir.file("data.mdb"));
+    std::string inserts = "INSERT INTO 企业名录 VALUES ";
+    for (int i = 0; i < 3000; ++i)
+        inserts +=
+            std::string(i ? "," : "") + "('t" + std::to_string(i) +
+            "','k','9','0','0','','http://directory.example/search?keywords=" + std::to_string(i) +
+            "')";
+    test::createDatabase(dir.file("data.mdb"),
+                         {"CREATE TABLE 企业名录 (任务名 TEXT, 关键字 TEXT, "
+                          "采集数量 TEXT, 完成数量 TEXT, 进度 TEXT, 备注 TEXT, url TEXT)",
+                          inserts});
+    test::damageMiddlePages(dir.file("data.mdb"));
+    r = test::runCommand({"directory", "t0", "--out", "x.xls"}, {}, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, std::string("qorvane: ") + kDatabaseFailureText + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.xls")));
 }
 

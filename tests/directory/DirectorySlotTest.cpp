@@ -163,6 +163,24 @@ TEST_F(DirectoryCrawlTest, ReachingTheCountEndsTheRunAsFinished)
     EXPECT_EQ(buttonsForStatus("搜索中"), (DirectoryButtons{false, true, true}));
 }
 
+TEST(DirectoryTaskList, TheCountIsAHardLimit)
+{
+    // Parsers that finish after the count is reached are refused here, whatever their timing.
+    DirectoryTaskList tasks;
+    DirectoryTask task;
+    task.collect = "2";
+    task.done = "1";
+    tasks.append(task);
+    const auto second = tasks.countRecord(0, 1);
+    EXPECT_TRUE(second.counted);
+    EXPECT_EQ(second.done, 2);
+    const auto third = tasks.countRecord(0, 2);
+    EXPECT_FALSE(third.counted);
+    EXPECT_EQ(third.done, 2);
+    EXPECT_EQ(tasks.cell(0, DirectoryTask::Done), "2");
+    EXPECT_FALSE(tasks.countRecord(5, 1).counted); // no such row
+}
+
 TEST_F(DirectoryCrawlTest, ThirtyResultsWalkPagesTwoToTwelveThenStop)
 {
     search.addTask(task(DirectorySite::Alibaba, "机械", "30"));

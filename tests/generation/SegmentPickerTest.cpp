@@ -242,6 +242,19 @@ TEST_F(SegmentPicker, MissingDatabaseWarnsOnceAndListsNothing)
     EXPECT_EQ(fakes.messages.shown.size(), 1u);
 }
 
+TEST_F(SegmentPicker, DamagedDatabaseWarnsAndListsNothing)
+{
+    createDamagedClassification(dir.file("data.mdb"));
+    auto picker = open();
+    EXPECT_TRUE(fakes.messages.shown.empty());
+    chooseRegion(picker.get(), "北京");
+    EXPECT_TRUE(listed(picker.get()).empty());
+    EXPECT_EQ(label(picker.get(), "标签5"), QStringLiteral("0个号码段，0个号码"));
+    ASSERT_EQ(fakes.messages.shown.size(), 1u);
+    EXPECT_EQ(fakes.messages.shown[0].text, "连接数据库失败！请检查数据库文件【data.mdb】");
+    EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Warning);
+}
+
 TEST_F(SegmentPicker, MissingRegionFileGivesAnEmptyTree)
 {
     writeDatabase();

@@ -1,5 +1,6 @@
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,31 @@ TEST(ExtractCommand, InterruptedXlsLeavesNoTemporaryCopy)
     extract.signal(SIGINT);
     EXPECT_EQ(extract.wait(), InterruptGuard::kExitCode);
     EXPECT_TRUE(std::filesystem::is_empty(temporary));
+}
+
+/// Text that never ends, as a pipe from a program that runs on: a number in every line.
+class EndlessText : public std::streambuf {
+protected:
+    int_type underflow() override
+    {
+        setg(m_line.data(), m_line.data(), m_line.data() + m_line.size());
+        return traits_type::to_int_type(m_line[0]);
+    }
+
+private:
+    std::string m_line = "客户 13800138000 到访\n";
+};
+
+TEST(ExtractCommand, OutputThatCannotBeWrittenStopsTheReadingOfEndlessInput)
+{
+    EndlessText endless;
+    std::istream in(&endless);
+    test::FullDevice device;
+    std::ostream out(&device);
+    std::ostringstream err;
+    CommandIo io{in, out, err, ProgramDir(".")};
+    EXPECT_EQ(runCommandLine({"extract"}, io), 1);
+    EXPECT_EQ(err.str(), "qorvane: cannot write the output\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <zip.h>
 
@@ -198,7 +199,21 @@ TEST(ImportFile, BadAndHostileFilesAreRefused)
     dir.write("text.doc", "13800138000 is not a document");
     dir.write("document.xlsx", docxBytes);
     dir.write("document.doc", docxBytes);
+    // Zips damaged after they were written: cut short, the central directory overwritten, a
+    // zip64 locator that sends the reader far past the end of the file.
     dir.write("cut.docx", docxBytes.substr(0, docxBytes.size() / 2));
+    const std::size_t endRecord = docxBytes.rfind(std::string("PK\x05\x06", 4));
+    ASSERT_NE(endRecord, std::string::npos);
+    std::uint32_t directoryAt = 0;
+    std::memcpy(&directoryAt, docxBytes.data() + endRecord + 16, 4); // little-endian, as here
+    std::string overwritten = docxBytes;
+    overwritten.replace(directoryAt, 4, "XXXX");
+    dir.write("directory.docx", overwritten);
+    std::string far = docxBytes.substr(0, endRecord) + std::string("PK\x06\x07\0\0\0\0", 8) +
+                      std::string("\x05\0\0\0\0\0\0\x80\x01\0\0\0", 12) +
+                      docxBytes.substr(endRecord);
+    far.replace(far.size() - 22 + 16, 4, "\xff\xff\xff\xff");
+    dir.write("far.docx", far);
     std::filesystem::copy_file(kData / "numbers.xls", dir.file("workbook.docx"));
     std::filesystem::create_directory(dir.file("folder.txt"));
 
@@ -232,7 +247,9 @@ TEST(ImportFile, BadAndHostileFilesAreRefused)
         {dir.file("document.xlsx"), ImportError::WrongFormat},
         {dir.file("document.doc"), ImportError::WrongFormat},
         {dir.file("workbook.docx"), ImportError::WrongFormat},
-        {dir.file("cut.docx"), ImportError::WrongFormat},
+        {dir.file("cut.docx"), ImportError::Damaged},
+        {dir.file("directory.docx"), ImportError::Damaged},
+        {dir.file("far.docx"), ImportError::Damaged},
         {dir.file("bomb.xlsx"), ImportError::TooLarge},
         {dir.file("index.xlsx"), ImportError::Damaged},
         {dir.file("wide.xlsx"), ImportError::TooLarge},

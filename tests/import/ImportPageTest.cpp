@@ -1,10 +1,14 @@
 #include "import/ui/ImportPage.h"
 
+#include <cerrno>
+#include <system_error>
+
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QProgressBar>
 
+#include "base/ErrorReport.h"
 #include "numbers/NumberListModel.h"
 #include "support/FakePrompts.h"
 #include "support/GuiTest.h"
@@ -196,6 +200,44 @@ TEST_F(ImportPageTest, ExportWritesEveryNumberOrSaysItCouldNot)
     const std::size_t shown = fakes.messages.texts().size();
     clickAndWait("导出全部导入号码");
     EXPECT_EQ(fakes.messages.texts().size(), shown);
+}
+
+TEST_F(ImportPageTest, AWorkerThatThrowsIsShownAndThePageCarriesOn)
+{
+    // Running out of memory in the scan, a full disk in the export: each reaches a message box
+    // in the program-wide wording, the list keeps what it had and no export claims success.
+    const std::system_error diskFull(std::make_error_code(std::errc::no_space_on_device), "写入");
+    ImportPageWork work;
+    work.importText = [](std::string_view, Progress&, std::stop_token) -> ImportResult {
+        throw std::bad_alloc();
+    };
+    work.writeFile = [&](const std::filesystem::path&, const NumberList&) -> bool {
+        throw diskFull;
+    };
+    page = std::make_unique<ImportPage>(context, nullptr, std::move(work));
+    page->show();
+    importFile("从文本文件", kData + "numbers-utf8.txt");
+
+    fakes.clipboard.contents = "13912345678";
+    clickAndWait("直接从剪切板提起");
+    const std::string outOfMemory = formatRuntimeError({7, std::bad_alloc().what()});
+    EXPECT_EQ(fakes.messages.texts(), std::vector<std::string>{outOfMemory});
+    EXPECT_EQ(items().size(), 5u);
+    EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有5个手机号码"));
+    for (const char* name : kBusyButtons)
+        EXPECT_TRUE(child<QPushButton>(page.get(), name)->isEnabled()) << name;
+
+    fakes.files.nextPaths.push_back({dir.file("导出.txt").string()});
+    clickAndWait("导出全部导入号码");
+    EXPECT_EQ(
+        fakes.messages.texts(),
+        (std::vector<std::string>{outOfMemory, formatRuntimeError({ENOSPC, diskFull.what()})}));
+    EXPECT_TRUE(child<QPushButton>(page.get(), "导出全部导入号码")->isEnabled());
+    EXPECT_EQ(child<QProgressBar>(page.get(), "进度条2")->value(), 0);
+
+    // Nothing is left stuck: the next import works.
+    importFile("从文本文件", kData + "numbers-utf8.txt");
+    EXPECT_EQ(items().size(), 10u);
 }
 
 } // namespace

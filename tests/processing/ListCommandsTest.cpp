@@ -76,12 +76,23 @@ TEST(ListCommandsTest, CleanUsesTheSysIniOfTheCurrentDirectory)
     auto result =
         runCommand({"clean"}, "13800000001\n1380000000\n15800000001\n18800000001\n", dir.path());
     EXPECT_EQ(result.out, "13800000001\n18800000001\n");
+    EXPECT_EQ(result.err, "");
 
+    // Settings that let nothing pass warn as a missing file does.
     TempDir empty;
     result = runCommand({"clean"}, "13800000001\n", empty.path());
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("sys.ini"), std::string::npos);
+    EXPECT_NE(result.err.find("no sys.ini"), std::string::npos);
+    for (const std::string& ini : {std::string(), std::string("\0\xff\xfe\x01PK\x03\x04", 8),
+                                   std::string("[系统设置]\r\n移动前三位=134\r\n"),
+                                   std::string("[系统设置]\r\n手机号前两位=1;138; ;\r\n")}) {
+        empty.write("sys.ini", ini);
+        result = runCommand({"clean"}, "13800000001\n", empty.path());
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("no item passes"), std::string::npos) << ini;
+    }
 }
 
 TEST(ListCommandsTest, FilterRemovesOneCopyPerLineOfAgainst)

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "db/DbFixture.h"
 #include "numbers/NumberListModel.h"
 #include "processing/ui/ExportGroup.h"
 #include "processing/ui/MoveColumns.h"
@@ -162,6 +163,20 @@ TEST_F(MoveExportPageTest, RegionExportWithoutTheDatabaseWarns)
     EXPECT_EQ(fakes.messages.shown[0].text, "连接数据库失败！请检查数据库文件【data.mdb】");
     EXPECT_EQ(fakes.messages.shown[0].title, "警告");
     EXPECT_EQ(target().list().size(), 1u);
+}
+
+TEST_F(MoveExportPageTest, RegionExportOfADamagedDatabaseWarnsAndWritesNothing)
+{
+    test::createDamagedClassification(dir.file("data.mdb"));
+    // The first segment's region reads; the second lies past the damage.
+    target().setList(NumberList{"13000001234", "13199991234"});
+    fakes.files.nextPaths.push_back({(dir.path() / "out.txt").string()});
+    clickAndWait("按钮27");
+    ASSERT_EQ(fakes.messages.shown.size(), 1u);
+    EXPECT_EQ(fakes.messages.shown[0].text, "连接数据库失败！请检查数据库文件【data.mdb】");
+    EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(target().list().size(), 2u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 } // namespace

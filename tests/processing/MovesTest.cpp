@@ -57,14 +57,12 @@ TEST(Moves, AllDownThenAllUpGivesTheListBack)
     EXPECT_EQ(sorted.texts(), (Texts{"13800000001", "13800000003", "13800000003", "5", "abc"}));
 }
 
-TEST(Moves, MessagesAndLabels)
+TEST(Moves, EmptySourceMessages)
 {
     EXPECT_EQ(emptySourceMessage(MoveDirection::Down),
               "没有原始手机号码！请添加原始手机号码在移动！");
     EXPECT_EQ(emptySourceMessage(MoveDirection::Up),
               "没有目标手机号码！请添加目标手机号码在移动！");
-    EXPECT_EQ(originalCountText(12), " 当前原始号码框内有12个手机号码");
-    EXPECT_EQ(targetCountText(0), " 当前目标号码框内有0个手机号码");
 }
 
 } // namespace

@@ -21,7 +21,7 @@ public:
         : m_regions(std::move(regions))
     {
     }
-    std::string regionOf(std::string_view segment) override
+    std::optional<std::string> regionOf(std::string_view segment) override
     {
         ++lookups;
         auto it = m_regions.find(std::string(segment));

@@ -216,5 +216,36 @@ TEST(ClassificationRegions, QueriesThenReadsTheTableOnce)
     EXPECT_EQ(regions.regionOf(""), "其他");
 }
 
+TEST(ExportCommand, RegionExportOfADamagedDatabaseWritesNoFile)
+{
+    test::TempDir dir;
+    test::createDamagedClassification(dir.file("data.mdb"));
+    const std::string base = (dir.path() / "out").string();
+    // The first segment's region reads; the last lies past the damage.
+    const auto r = runCommand({"export", "region", "--to", base},
+                              "13000001234\n13000011234\n13199991234\n", dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("qorvane: cannot read data.mdb: ")) << r.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(ClassificationRegions, EveryLookupFailsOnceTheTableCannotBeRead)
+{
+    // Past the queries one at a time the whole table is read, and that read meets the damage.
+    test::TempDir dir;
+    test::createDamagedClassification(dir.file("data.mdb"));
+    Database db;
+    ASSERT_TRUE(db.open(dir.file("data.mdb")));
+    ClassificationRegions regions(db);
+    EXPECT_EQ(regions.regionOf("1300000"), "北京市");
+    std::size_t answered = 1;
+    while (regions.regionOf("1300001") && answered < 5000)
+        ++answered;
+    EXPECT_LT(answered, 5000u);
+    EXPECT_FALSE(regions.failure().empty());
+    EXPECT_EQ(regions.regionOf("1300000"), std::nullopt);
+}
+
 } // namespace
 } // namespace qorvane

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 
+#include "base/ErrorReport.h"
 #include "processing/ListOperations.h"
 #include "support/FakePrompts.h"
 #include "support/GuiTest.h"
@@ -227,6 +228,24 @@ TEST_F(ProcessingPageTest, DuplicatesCopyAndClear)
     EXPECT_EQ(label("标签7"), " 当前目标号码框内有0个手机号码");
     clickAndWait("按钮10", ListSide::Original);
     EXPECT_EQ(label("标签6"), " 当前原始号码框内有0个手机号码");
+}
+
+TEST_F(ProcessingPageTest, AListJobThatThrowsIsShownAndLeavesTheListAsItWas)
+{
+    page.listModel(ListSide::Original).setList(NumberList{"13800000001", "13800000002"});
+    QSignalSpy idle(&page, &ProcessingPage::listIdle);
+    page.runListJob(ListSide::Original, [](NumberList& list, Progress&) -> ListOutcome {
+        list.clear(); // a copy: the page's list must not see this
+        throw std::bad_alloc();
+    });
+    waitIdle(ListSide::Original);
+    EXPECT_EQ(fakes.messages.texts(), Texts{formatRuntimeError({7, std::bad_alloc().what()})});
+    EXPECT_EQ(rows("列表框1"), (Texts{"13800000001", "13800000002"}));
+    EXPECT_TRUE(child<QPushButton>(&page, "按钮15")->isEnabled());
+    EXPECT_EQ(idle.count(), 1);
+
+    clickAndWait("按钮17", ListSide::Original); // the list works on
+    EXPECT_EQ(label("标签6"), " 当前原始号码框内有2个手机号码");
 }
 
 } // namespace

@@ -18,6 +18,12 @@ inline int timeScale()
     return scale > 0 ? scale : 1;
 }
 
+/// A time bound of a test (a fetch time-out, say), stretched by timeScale().
+template <typename Duration> Duration scaled(Duration bound)
+{
+    return bound * timeScale();
+}
+
 /// Waits until `done` holds, polling; with an application object it lets queued calls and
 /// timers run meanwhile. The bound only keeps a fault from hanging the suite; it measures no
 /// speed. Returns whether `done` came to hold.

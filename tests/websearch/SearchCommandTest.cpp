@@ -76,6 +76,14 @@ TEST_F(SearchCommandTest, CustomTaskPrintsEveryNumberWithItsPageAndEnds)
                                           "13900000003\t" + site.url("/b.html")}));
 }
 
+TEST_F(SearchCommandTest, OutputThatCannotBeWrittenEndsTheRunAsAFailure)
+{
+    // Without --for: the run ends because its numbers can go nowhere.
+    auto result = test::runCommandIntoFullDevice({"search", "站点"}, "", dir.path());
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, "qorvane: cannot write the output\n");
+}
+
 TEST_F(SearchCommandTest, GeneralTaskEndsWhenTheWalksAreDoneAndTheQueueIsDrained)
 {
     CrawlTiming timing;

@@ -20,8 +20,8 @@ using Found = std::set<std::pair<std::string, std::string>>; // number, page
 CrawlTiming quick()
 {
     CrawlTiming t;
-    t.fetch.connectTimeout = 2000ms;
-    t.fetch.fetchTimeout = 1000ms;
+    t.fetch.connectTimeout = test::scaled(2000ms);
+    t.fetch.fetchTimeout = test::scaled(1000ms);
     t.producerStartWait = 1ms;
     t.workerStartWait = 1ms;
     t.linkWait = 1ms;
@@ -241,7 +241,7 @@ TEST_F(TaskSlotTest, SiteOnlyCrawlKeepsToTheSiteDomain)
 TEST_F(TaskSlotTest, FaultyPagesEndWithinTheirBoundsAndTheCrawlGoesOn)
 {
     CrawlTiming timing = quick();
-    timing.fetch.fetchTimeout = 1500ms;
+    timing.fetch.fetchTimeout = test::scaled(1500ms);
     timing.fetch.bodyCap = 256 * 1024;
     TaskSlot slot(4, timing);
     runToFinish(slot, custom(local("/faulty.html"), true, "2", "5"));

@@ -15,6 +15,7 @@
 #include "support/GuiTest.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 #include "websearch/SearchTaskTable.h"
 #include "websearch/ui/SearchResultModel.h"
 #include "websearch/ui/SearchTaskModel.h"
@@ -28,7 +29,7 @@ using namespace test;
 CrawlTiming quick()
 {
     CrawlTiming t;
-    t.fetch.fetchTimeout = 2000ms;
+    t.fetch.fetchTimeout = scaled(2000ms);
     t.producerStartWait = t.workerStartWait = t.linkWait = 1ms;
     t.queueEmptyWait = t.queueLockedWait = t.fetchPause = 5ms;
     t.stopDelay = 100ms;

@@ -11,9 +11,9 @@
 #include "base/ui/QtPrompts.h"
 #include "generation/GenerationMemory.h"
 #include "generation/GenerationRun.h"
-#include "generation/Segment.h"
 #include "generation/ui/SegmentInputDialog.h"
 #include "generation/ui/SegmentPickerDialog.h"
+#include "numbers/ListCountText.h"
 #include "numbers/NumberListModel.h"
 #include "processing/ExportSource.h"
 #include "processing/ui/ExportGroup.h"
@@ -182,7 +182,8 @@ void GenerationPage::finishGeneration()
 
 void GenerationPage::showCount()
 {
-    m_countLabel->setText(QString::fromStdString(generatedCountText(m_model->list().size())));
+    m_countLabel->setText(
+        QString::fromStdString(listCountText(CountedList::Original, m_model->list().size())));
 }
 
 } // namespace qorvane

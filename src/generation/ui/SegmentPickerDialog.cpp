@@ -166,7 +166,11 @@ void SegmentPickerDialog::listRegion()
     std::vector<std::string> segments;
     if (m_db.isOpen()) {
         QtProgress progress(m_progressBar);
-        segments = listSegments(m_db, item->text(0).toStdString(), rangeChoice(), &progress);
+        auto listed = listSegments(m_db, item->text(0).toStdString(), rangeChoice(), &progress);
+        if (listed.ok())
+            segments = std::move(listed.value);
+        else
+            showDatabaseFailure(m_context.prompts.messages);
     }
     const std::size_t count = segments.size();
     m_model->setList(NumberList(segments));

@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "base/ErrorReport.h"
 #include "base/ui/Controls.h"
+#include "numbers/ListCountText.h"
 #include "numbers/NumberListModel.h"
 #include "numbers/NumberPattern.h"
 #include "processing/ListOperations.h"
@@ -20,11 +22,6 @@ namespace {
 using controls::makeButton;
 
 constexpr int kProgressIntervalMs = 100;
-
-std::string countLabel(std::size_t count)
-{
-    return "当前原始号码框内有" + std::to_string(count) + "个手机号码";
-}
 
 /// The pattern is fixed, so this never fails in practice; the message is the routine's own.
 bool checkPattern(MessageBox& messages)
@@ -41,9 +38,10 @@ bool checkPattern(MessageBox& messages)
 
 } // namespace
 
-ImportPage::ImportPage(AppContext& context, QWidget* parent)
+ImportPage::ImportPage(AppContext& context, QWidget* parent, ImportPageWork work)
     : QWidget(parent)
     , m_context(context)
+    , m_work(std::move(work))
 {
     setObjectName(QStringLiteral("从文件提起号码"));
 
@@ -64,7 +62,7 @@ ImportPage::ImportPage(AppContext& context, QWidget* parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setModel(m_model);
 
-    m_label = new QLabel(QString::fromStdString(countLabel(0)), this);
+    m_label = new QLabel(QString::fromStdString(listCountText(CountedList::Original, 0)), this);
     m_label->setObjectName(QStringLiteral("标签1"));
     m_label->setGeometry(20, 310, 560, 24);
 
@@ -90,16 +88,8 @@ ImportPage::ImportPage(AppContext& context, QWidget* parent)
     connect(m_exportButton, &QPushButton::clicked, this, &ImportPage::exportAll);
 }
 
-ImportPage::~ImportPage()
-{
-    // A running import stops at its next piece; its result is dropped with the page.
-    m_worker.request_stop();
-    m_exportWorker.request_stop();
-    if (m_worker.joinable())
-        m_worker.join();
-    if (m_exportWorker.joinable())
-        m_exportWorker.join();
-}
+// A running import stops at its next piece; its result is dropped with the page.
+ImportPage::~ImportPage() = default;
 
 const NumberList& ImportPage::list() const
 {
@@ -111,22 +101,18 @@ void ImportPage::runBusy(std::function<Result(Progress&, std::stop_token)> work,
                          std::function<void(Result)> done)
 {
     setBusy(true);
-    if (m_worker.joinable())
-        m_worker.join();
-    m_worker =
-        std::jthread([this, work = std::move(work), done = std::move(done)](std::stop_token stop) {
-            auto result = std::make_shared<Result>(work(m_workProgress, stop));
-            if (stop.stop_requested())
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, result, done] {
-                    if (m_worker.joinable())
-                        m_worker.join();
-                    done(std::move(*result));
-                    setBusy(false);
-                },
-                Qt::QueuedConnection);
+    m_worker.run(
+        [this, work = std::move(work)](std::stop_token stop) {
+            return work(m_workProgress, std::move(stop));
+        },
+        // The buttons come back first, so that a handler that fails leaves no page stuck busy.
+        [this, done = std::move(done)](Result result) {
+            setBusy(false);
+            done(std::move(result));
+        },
+        [this](std::exception_ptr error) {
+            setBusy(false); // the list stays as it was
+            showRuntimeError(m_context.prompts.messages, error);
         });
 }
 
@@ -141,8 +127,8 @@ void ImportPage::importFile(ImportSource source)
         return;
     const ImportFormat format = importFormatFor(source, path);
     runBusy<ImportResult>(
-        [path, format](Progress& progress, std::stop_token stop) {
-            return importNumbers(path, format, progress, std::move(stop));
+        [path, format, import = m_work.importFile](Progress& progress, std::stop_token stop) {
+            return import(path, format, progress, std::move(stop));
         },
         [this, path](ImportResult result) { finishImport(std::move(result), path); });
 }
@@ -156,8 +142,8 @@ void ImportPage::importClipboard()
     // The clipboard is read here, on the UI thread; only the scan runs on the worker.
     auto text = std::make_shared<std::string>(m_context.prompts.clipboard.text());
     runBusy<ImportResult>(
-        [text](Progress& progress, std::stop_token stop) {
-            return importNumbersFromText(*text, progress, std::move(stop));
+        [text, import = m_work.importText](Progress& progress, std::stop_token stop) {
+            return import(*text, progress, std::move(stop));
         },
         [this](ImportResult result) { finishImport(std::move(result), {}); });
 }
@@ -221,30 +207,33 @@ void ImportPage::exportAll()
     m_exportButton->setEnabled(false);
     m_exportProgress.setMaximum(0);
     m_progressTimer->start();
-    if (m_exportWorker.joinable())
-        m_exportWorker.join();
-    m_exportWorker = std::jthread([this, copy, path](std::stop_token) {
-        // Written to a temporary name and renamed into place: a failure leaves no half file
-        // and is never reported as success.
-        const bool written = writeNumberFile(path, *copy);
-        m_exportProgress.setPosition(0);
-        QMetaObject::invokeMethod(
-            this,
-            [this, written, count = copy->size(), path] {
-                if (m_exportWorker.joinable())
-                    m_exportWorker.join();
-                m_exporting = false;
-                m_exportButton->setEnabled(true);
-                showProgress();
-                if (written)
-                    m_context.prompts.messages.show("成功导出" + std::to_string(count) +
-                                                    "条手机号！");
-                else
-                    m_context.prompts.messages.show(writeFailedMessage(path.string()),
-                                                    MessageIcon::Information);
-            },
-            Qt::QueuedConnection);
-    });
+    m_exportWorker.run(
+        [this, copy, path, write = m_work.writeFile](std::stop_token) {
+            // Written to a temporary name and renamed into place: a failure leaves no half file
+            // and is never reported as success.
+            const bool written = write(path, *copy);
+            m_exportProgress.setPosition(0);
+            return written;
+        },
+        [this, count = copy->size(), path](bool written) {
+            endExport();
+            if (written)
+                m_context.prompts.messages.show("成功导出" + std::to_string(count) + "条手机号！");
+            else
+                m_context.prompts.messages.show(writeFailedMessage(path.string()),
+                                                MessageIcon::Information);
+        },
+        [this](std::exception_ptr error) {
+            endExport();
+            showRuntimeError(m_context.prompts.messages, error);
+        });
+}
+
+void ImportPage::endExport()
+{
+    m_exporting = false;
+    m_exportButton->setEnabled(true);
+    showProgress();
 }
 
 void ImportPage::setBusy(bool busy)
@@ -278,7 +267,7 @@ void ImportPage::showProgress()
 
 void ImportPage::refreshLabel()
 {
-    m_label->setText(QString::fromStdString(countLabel(list().size())));
+    m_label->setText(QString::fromStdString(listCountText(CountedList::Original, list().size())));
 }
 
 } // namespace qorvane

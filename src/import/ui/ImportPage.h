@@ -1,16 +1,19 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
-#include <memory>
-#include <thread>
+#include <stop_token>
+#include <string_view>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/AtomicProgress.h"
+#include "base/ui/PageWorker.h"
 #include "import/ImportFormat.h"
 #include "import/NumberImport.h"
 #include "numbers/AppContext.h"
+#include "processing/ListOperations.h"
 
 class QLabel;
 class QListView;
@@ -22,6 +25,17 @@ namespace qorvane {
 
 class NumberListModel;
 
+/// The routines the page's workers run: the real ones unless a test puts in its own.
+struct ImportPageWork {
+    std::function<ImportResult(const std::filesystem::path&, ImportFormat, Progress&,
+                               std::stop_token)>
+        importFile = importNumbers;
+    std::function<ImportResult(std::string_view, Progress&, std::stop_token)> importText =
+        importNumbersFromText;
+    std::function<bool(const std::filesystem::path&, const NumberList&)> writeFile =
+        writeNumberFile;
+};
+
 /// The page "从文件提起号码": numbers from the clipboard, text files, workbooks and documents
 /// into the import list, which can be de-duplicated, cleared and exported.
 ///
@@ -30,7 +44,7 @@ class NumberListModel;
 class ImportPage : public QWidget {
     Q_OBJECT
 public:
-    ImportPage(AppContext& context, QWidget* parent);
+    ImportPage(AppContext& context, QWidget* parent, ImportPageWork work = {});
     ~ImportPage() override;
 
     const NumberList& list() const;
@@ -47,16 +61,18 @@ private:
     void exportAll();
 
     /// Enters the busy state and runs `work` on the worker thread; `done` gets its result on
-    /// the UI thread.
+    /// the UI thread, and an error it throws is shown.
     template <typename Result>
     void runBusy(std::function<Result(Progress&, std::stop_token)> work,
                  std::function<void(Result)> done);
     void finishImport(ImportResult result, const std::string& path);
+    void endExport();
     void setBusy(bool busy);
     void showProgress();
     void refreshLabel();
 
     AppContext& m_context;
+    ImportPageWork m_work;
     NumberListModel* m_model = nullptr;
     QListView* m_view = nullptr;
     QLabel* m_label = nullptr;
@@ -70,8 +86,8 @@ private:
     AtomicProgress m_workProgress;
     AtomicProgress m_exportProgress;
     // Declared last: stopped and joined before anything they use goes away.
-    std::jthread m_worker;
-    std::jthread m_exportWorker;
+    PageWorker m_worker;
+    PageWorker m_exportWorker;
 };
 
 } // namespace qorvane

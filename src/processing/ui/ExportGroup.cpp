@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "base/AtomicProgress.h"
+#include "base/ErrorReport.h"
 #include "base/ui/QtPrompts.h"
 #include "db/DataMdb.h"
 #include "numbers/NumberListModel.h"
@@ -49,14 +50,8 @@ ExportGroup::ExportGroup(AppContext& context, QWidget* page, const ExportButtons
     }
 }
 
-ExportGroup::~ExportGroup()
-{
-    // An export still writing stops between files; its numbers stay where they were.
-    if (m_worker.joinable()) {
-        m_worker.request_stop();
-        m_worker.join();
-    }
-}
+// An export still writing stops between files; its numbers stay where they were.
+ExportGroup::~ExportGroup() = default;
 
 void ExportGroup::start(ExportMode mode)
 {
@@ -116,53 +111,52 @@ void ExportGroup::start(ExportMode mode)
     m_progress->setMaximum(0);
     m_progress->setPosition(0);
     m_timer->start();
-    m_worker = std::jthread([this, request, copy, rules = m_context.rules, db,
-                             progress = m_progress](std::stop_token stop) {
-        ExportResult result;
-        std::exception_ptr error;
-        try {
+    m_worker.run(
+        [request, copy, rules = m_context.rules, db, progress = m_progress](std::stop_token stop) {
             std::optional<ClassificationRegions> regions;
             if (db)
                 regions.emplace(*db);
-            result = runExport(*copy, request, rules, regions ? &*regions : nullptr, progress.get(),
-                               stop);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (stop.stop_requested())
-            return; // the group is going away
-        QMetaObject::invokeMethod(
-            this,
-            [this, request, result = std::move(result), count = copy->size(), error]() mutable {
-                if (error) {
-                    finish(request, ExportResult{}, count);
-                    std::rethrow_exception(error); // shown by the program-wide handler
-                }
-                finish(std::move(request), std::move(result), count);
-            },
-            Qt::QueuedConnection);
-    });
+            return runExport(*copy, request, rules, regions ? &*regions : nullptr, progress.get(),
+                             stop);
+        },
+        [this, request, count = copy->size()](ExportResult result) {
+            finish(request, std::move(result), count);
+        },
+        [this](std::exception_ptr error) { fail(std::move(error)); });
 }
 
-void ExportGroup::finish(ExportRequest request, ExportResult result, std::size_t countAtStart)
+void ExportGroup::finish(const ExportRequest& request, ExportResult result,
+                         std::size_t countAtStart)
 {
-    if (m_worker.joinable())
-        m_worker.join();
-    m_timer->stop();
-    // A range of 0 would leave the bar moving on its own.
-    m_barProgress->setMaximum(1);
-    m_barProgress->setPosition(0);
-    m_shownMaximum = -1;
     if (request.consumes() && m_running.model) {
         m_running.model->changeAll([&](NumberList& l) { removeExported(l, result); });
         if (m_running.setCountLabel)
             m_running.setCountLabel(m_running.source.countText(m_running.model->list().size()));
     }
+    settle();
+    reportExport(request, result, countAtStart, m_context.prompts.messages);
+    emit finished();
+}
+
+void ExportGroup::fail(std::exception_ptr error)
+{
+    // What the export did is unknown, so the list keeps every number and nothing is reported
+    // as written: the error is the only message.
+    settle();
+    showRuntimeError(m_context.prompts.messages, std::move(error));
+    emit finished();
+}
+
+void ExportGroup::settle()
+{
+    m_timer->stop();
+    // A range of 0 would leave the bar moving on its own.
+    m_barProgress->setMaximum(1);
+    m_barProgress->setPosition(0);
+    m_shownMaximum = -1;
     m_running = {};
     m_freeze.thaw();
     m_busy = false;
-    reportExport(request, result, countAtStart, m_context.prompts.messages);
-    emit finished();
 }
 
 void ExportGroup::showProgress()

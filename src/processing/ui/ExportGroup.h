@@ -1,14 +1,14 @@
 #pragma once
 
-#include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <QObject>
 #include <QPointer>
 
+#include "base/ui/PageWorker.h"
 #include "numbers/AppContext.h"
 #include "processing/ExportRequest.h"
 #include "processing/ExportSource.h"
@@ -70,7 +70,10 @@ signals:
 
 private:
     void start(ExportMode mode);
-    void finish(ExportRequest request, ExportResult result, std::size_t countAtStart);
+    void finish(const ExportRequest& request, ExportResult result, std::size_t countAtStart);
+    void fail(std::exception_ptr error);
+    /// Back to idle: the bar at rest, the page's buttons as they were.
+    void settle();
     void showProgress();
 
     AppContext& m_context;
@@ -86,7 +89,7 @@ private:
     std::unique_ptr<QtProgress> m_barProgress;
     std::int64_t m_shownMaximum = -1;
     // Last: the worker ends (asked to stop) before anything it uses goes.
-    std::jthread m_worker;
+    PageWorker m_worker;
 };
 
 } // namespace qorvane

@@ -1,7 +1,10 @@
 #include "processing/ui/MoveColumns.h"
 
-#include <QPushButton>
+#include <utility>
 
+#include <QAbstractButton>
+
+#include "base/ErrorReport.h"
 #include "numbers/NumberListModel.h"
 #include "processing/ListOperations.h"
 #include "processing/ui/CombinationCriterionDialog.h"
@@ -24,47 +27,36 @@ ListSide destinationSide(MoveDirection direction)
 
 } // namespace
 
-MoveColumns::MoveColumns(AppContext& context, ProcessingPage& page)
+MoveColumns::MoveColumns(AppContext& context, ProcessingPage& page, const MoveButtons& buttons)
     : QObject(&page)
     , m_context(context)
     , m_page(page)
 {
     setObjectName(QStringLiteral("moveColumns"));
-    struct Button {
-        const char* name;
-        MoveDirection direction;
-        Column column;
+    const std::pair<const MoveButtonPair&, Column> columns[] = {
+        {buttons.digits, Column::Digits},
+        {buttons.combination, Column::Combination},
+        {buttons.type, Column::Type},
+        {buttons.all, Column::All},
     };
-    const Button buttons[] = {
-        {"按钮1", MoveDirection::Up, Column::Digits},
-        {"按钮2", MoveDirection::Down, Column::Digits},
-        {"按钮4", MoveDirection::Up, Column::Combination},
-        {"按钮3", MoveDirection::Down, Column::Combination},
-        {"按钮6", MoveDirection::Up, Column::Type},
-        {"按钮5", MoveDirection::Down, Column::Type},
-        {"按钮8", MoveDirection::Up, Column::All},
-        {"按钮7", MoveDirection::Down, Column::All},
-    };
-    for (const Button& b : buttons) {
-        if (auto* button = page.findChild<QPushButton*>(QString::fromUtf8(b.name))) {
-            connect(button, &QPushButton::clicked, this,
-                    [this, b] { start(b.direction, b.column); });
+    for (const auto& [pair, column] : columns) {
+        const std::pair<QAbstractButton*, MoveDirection> ends[] = {
+            {pair.up, MoveDirection::Up},
+            {pair.down, MoveDirection::Down},
+        };
+        for (auto [button, direction] : ends) {
+            if (button) {
+                connect(button, &QAbstractButton::clicked, this,
+                        [this, direction, column] { start(direction, column); });
+            }
         }
     }
 }
 
-MoveColumns::~MoveColumns()
-{
-    if (m_worker.joinable())
-        m_worker.join();
-}
-
 void MoveColumns::refreshLabels()
 {
-    m_page.setCountLabel(ListSide::Target,
-                         targetCountText(m_page.listModel(ListSide::Target).list().size()));
-    m_page.setCountLabel(ListSide::Original,
-                         originalCountText(m_page.listModel(ListSide::Original).list().size()));
+    for (ListSide side : {ListSide::Target, ListSide::Original})
+        m_page.setCountLabel(side, listCountLabel(side, m_page.listModel(side).list().size()));
 }
 
 void MoveColumns::start(MoveDirection direction, Column column)
@@ -98,36 +90,27 @@ void MoveColumns::start(MoveDirection direction, Column column)
         return;
     }
 
-    m_busy = true;
-    m_freeze.freeze(&m_page);
+    // Copied before the buttons go: copies that fail leave the page as it was.
     auto source = std::make_shared<NumberList>(from.list());
     auto destination = std::make_shared<NumberList>(to.list());
-    if (m_worker.joinable())
-        m_worker.join();
-    m_worker = std::jthread([this, direction, source, destination, test = std::move(test)] {
-        std::exception_ptr error;
-        try {
+    m_busy = true;
+    m_freeze.freeze(&m_page);
+    m_worker.run(
+        [source, destination, test = std::move(test)](std::stop_token) {
             if (test)
                 moveMatching(*source, *destination, test);
             else
                 moveAll(*source, *destination);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, direction, source, destination, error] {
-                finish(direction, source, destination, error);
-            },
-            Qt::QueuedConnection);
-    });
+        },
+        [this, direction, source, destination] { finish(direction, source, destination, nullptr); },
+        [this, direction](std::exception_ptr error) {
+            finish(direction, nullptr, nullptr, std::move(error));
+        });
 }
 
 void MoveColumns::finish(MoveDirection direction, std::shared_ptr<NumberList> from,
                          std::shared_ptr<NumberList> to, std::exception_ptr error)
 {
-    if (m_worker.joinable())
-        m_worker.join();
     if (!error) {
         m_page.listModel(sourceSide(direction)).setList(std::move(*from));
         m_page.listModel(destinationSide(direction)).setList(std::move(*to));
@@ -135,9 +118,9 @@ void MoveColumns::finish(MoveDirection direction, std::shared_ptr<NumberList> fr
     refreshLabels();
     m_freeze.thaw();
     m_busy = false;
+    if (error) // both lists stay as they were
+        showRuntimeError(m_context.prompts.messages, error);
     emit finished();
-    if (error) // shown by the program-wide error handler; both lists stay as they were
-        std::rethrow_exception(error);
 }
 
 } // namespace qorvane

@@ -1,20 +1,37 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 #include <QObject>
 
+#include "base/ui/PageWorker.h"
 #include "numbers/AppContext.h"
 #include "processing/Moves.h"
 #include "processing/ui/ButtonFreeze.h"
+
+class QAbstractButton;
 
 namespace qorvane {
 
 class NumberList;
 class ProcessingPage;
+
+/// The up ("↑↑↑") and down ("↓↓↓") buttons of one move column.
+struct MoveButtonPair {
+    QAbstractButton* up = nullptr;
+    QAbstractButton* down = nullptr;
+};
+
+/// The move buttons, as the page makes them.
+struct MoveButtons {
+    MoveButtonPair digits;      ///< "按号码数值": `按钮1` up, `按钮2` down
+    MoveButtonPair combination; ///< "按组合特征": `按钮4` up, `按钮3` down
+    MoveButtonPair type;        ///< "按号码类型": `按钮6` up, `按钮5` down
+    MoveButtonPair all;         ///< "全部号码": `按钮8` up, `按钮7` down
+};
 
 /// The four move columns of the page "处理重复号码" (`按钮1` … `按钮8`): by digit values, by
 /// combination features, by number type and all numbers, each up ("↑↑↑") and down ("↓↓↓").
@@ -23,8 +40,7 @@ class ProcessingPage;
 class MoveColumns : public QObject {
     Q_OBJECT
 public:
-    MoveColumns(AppContext& context, ProcessingPage& page);
-    ~MoveColumns() override;
+    MoveColumns(AppContext& context, ProcessingPage& page, const MoveButtons& buttons);
 
     bool isBusy() const { return m_busy; }
 
@@ -46,7 +62,7 @@ private:
     ButtonFreeze m_freeze;
     bool m_busy = false;
     // Last: the worker ends before anything it uses goes.
-    std::jthread m_worker;
+    PageWorker m_worker;
 };
 
 } // namespace qorvane

@@ -8,7 +8,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "base/ErrorReport.h"
 #include "base/ui/Controls.h"
+#include "numbers/ListCountText.h"
 #include "numbers/ui/SettingsDialog.h"
 #include "processing/ui/ExtractionSourceDialog.h"
 #include "processing/ui/MoveColumns.h"
@@ -43,8 +45,8 @@ ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
 
     buildOriginalGroup();
     buildTargetGroup();
-    buildMoveColumns();
-    buildExportGroup();
+    const MoveButtons moveButtons = buildMoveColumns();
+    const ProcessingExportControls exportControls = buildExportGroup();
 
     // The shuffle's scratch list of the old design: kept as an invisible control only.
     auto* scratch = new QListView(this);
@@ -59,18 +61,12 @@ ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
     });
 
     // The moves and the export group, each in a class of its own over the controls above.
-    new MoveColumns(m_context, *this);
-    attachProcessingExports(m_context, *this);
+    new MoveColumns(m_context, *this, moveButtons);
+    attachProcessingExports(m_context, *this, exportControls);
 }
 
-ProcessingPage::~ProcessingPage()
-{
-    // A worker still running finishes its copy; its result is dropped with the page.
-    for (auto& p : m_panes) {
-        if (p.worker.joinable())
-            p.worker.join();
-    }
-}
+// A worker still running finishes its copy; its result is dropped with the page.
+ProcessingPage::~ProcessingPage() = default;
 
 QListView* ProcessingPage::makeListView(QWidget* parent, const char* name, QRect geometry,
                                         NumberListModel* model)
@@ -137,7 +133,8 @@ void ProcessingPage::buildTargetGroup()
     ListPane& p = pane(side);
     p.model = new NumberListModel(this);
     p.view = makeListView(group, "列表框2", QRect(8, 14, 704, 130), p.model);
-    p.label = makeLabel(group, "标签7", "当前目标号码框内有0个手机号码", QRect(8, 152, 566, 16));
+    p.label = makeLabel(group, "标签7", "", QRect(8, 152, 566, 16));
+    p.label->setText(QString::fromStdString(listCountText(CountedList::Target, 0)));
 
     struct Button {
         const char* name;
@@ -157,11 +154,10 @@ void ProcessingPage::buildTargetGroup()
         makeListButton(side, group, b.name, b.caption, QRect(b.left, 152, 64, 20), b.action);
 }
 
-void ProcessingPage::buildMoveColumns()
+MoveButtons ProcessingPage::buildMoveColumns()
 {
-    // The move columns between the two lists. Placed here with their names and captions; the
-    // moves and their criteria dialogs connect to these buttons. A move changes both lists, so
-    // it should wait while either list is busy (isBusy) and refresh both labels afterwards.
+    // The move columns between the two lists, with their names and captions; MoveColumns
+    // connects to the buttons returned.
     struct Column {
         const char* titleName;
         const char* title;
@@ -170,21 +166,23 @@ void ProcessingPage::buildMoveColumns()
         QRect up;
         const char* downName;
         QRect down;
+        MoveButtonPair MoveButtons::*pair;
     };
     const Column columns[] = {
         {"标签8", "按号码数值", QRect(22, 222, 72, 16), "按钮1", QRect(24, 240, 64, 24), "按钮2",
-         QRect(24, 264, 64, 24)},
+         QRect(24, 264, 64, 24), &MoveButtons::digits},
         {"标签9", "按组合特征", QRect(192, 224, 72, 16), "按钮4", QRect(194, 242, 64, 24), "按钮3",
-         QRect(194, 266, 64, 24)},
+         QRect(194, 266, 64, 24), &MoveButtons::combination},
         {"标签10", "按号码类型", QRect(376, 224, 72, 16), "按钮6", QRect(378, 242, 64, 24), "按钮5",
-         QRect(378, 266, 64, 24)},
+         QRect(378, 266, 64, 24), &MoveButtons::type},
         {"标签11", "全部号码", QRect(560, 224, 72, 16), "按钮8", QRect(562, 242, 64, 24), "按钮7",
-         QRect(562, 266, 64, 24)},
+         QRect(562, 266, 64, 24), &MoveButtons::all},
     };
+    MoveButtons made;
     for (const auto& c : columns) {
         makeLabel(this, c.titleName, c.title, c.titleGeometry);
-        makeButton(this, c.upName, "↑↑↑", c.up);
-        makeButton(this, c.downName, "↓↓↓", c.down);
+        (made.*c.pair).up = makeButton(this, c.upName, "↑↑↑", c.up);
+        (made.*c.pair).down = makeButton(this, c.downName, "↓↓↓", c.down);
     }
     struct Glyph {
         const char* name;
@@ -203,12 +201,13 @@ void ProcessingPage::buildMoveColumns()
         font.setPixelSize(48);
         label->setFont(font);
     }
+    return made;
 }
 
-void ProcessingPage::buildExportGroup()
+ProcessingExportControls ProcessingPage::buildExportGroup()
 {
-    // The export group. Placed here with its names and captions; the export modes connect to
-    // these buttons and read the chosen list from the two radios.
+    // The export group, with its names and captions; the export modes connect to the buttons
+    // returned and read the chosen list from the two radios.
     QGroupBox* group = makeGroup(this, "分组框1", "导出号码", QRect(6, 486, 720, 48));
     auto* original = new QRadioButton(QStringLiteral("原始号码"), group);
     original->setObjectName(QStringLiteral("单选框1"));
@@ -223,14 +222,21 @@ void ProcessingPage::buildExportGroup()
         const char* caption;
         int left;
         int width;
+        QAbstractButton* ExportButtons::*slot;
     };
     const Button buttons[] = {
-        {"按钮29", "按号码段导出", 160, 80},   {"按钮28", "按重复次数导出", 248, 96},
-        {"按钮27", "按地区分类导出", 352, 96}, {"按钮26", "按运营商导出", 456, 80},
-        {"按钮25", "分批导出号码", 544, 80},   {"按钮24", "导出全部号码", 632, 80},
+        {"按钮29", "按号码段导出", 160, 80, &ExportButtons::prefix},
+        {"按钮28", "按重复次数导出", 248, 96, &ExportButtons::repeat},
+        {"按钮27", "按地区分类导出", 352, 96, &ExportButtons::region},
+        {"按钮26", "按运营商导出", 456, 80, &ExportButtons::type},
+        {"按钮25", "分批导出号码", 544, 80, &ExportButtons::batches},
+        {"按钮24", "导出全部号码", 632, 80, &ExportButtons::all},
     };
+    ProcessingExportControls made;
+    made.original = original;
     for (const auto& b : buttons)
-        makeButton(group, b.name, b.caption, QRect(b.left, 16, b.width, 20));
+        made.buttons.*b.slot = makeButton(group, b.name, b.caption, QRect(b.left, 16, b.width, 20));
+    return made;
 }
 
 NumberListModel& ProcessingPage::listModel(ListSide side)
@@ -277,41 +283,30 @@ void ProcessingPage::runListJob(ListSide side, ListJob job)
     ListPane& p = pane(side);
     if (p.busy)
         return;
-    if (p.worker.joinable())
-        p.worker.join(); // long finished: its result has been taken
+    // Copied before the busy state: a copy that fails leaves the buttons as they were.
+    auto list = std::make_shared<NumberList>(p.model->list());
     // Until the work knows its size the bar moves on its own.
     m_progress.setMaximum(0);
     m_progress.setPosition(0);
     setBusy(side, true);
-    auto list = std::make_shared<NumberList>(p.model->list());
-    p.worker = std::jthread([this, side, list, job = std::move(job)] {
-        ListOutcome outcome;
-        std::exception_ptr error;
-        try {
-            outcome = job(*list, m_progress);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, side, list, outcome = std::move(outcome), error]() mutable {
-                finishListJob(side, list, std::move(outcome), error);
-            },
-            Qt::QueuedConnection);
-    });
+    p.worker.run(
+        [this, list, job = std::move(job)](std::stop_token) { return job(*list, m_progress); },
+        [this, side, list](ListOutcome outcome) {
+            finishListJob(side, std::move(*list), std::move(outcome));
+        },
+        [this, side](std::exception_ptr error) {
+            setBusy(side, false);
+            // The list stays as it was.
+            showRuntimeError(m_context.prompts.messages, error);
+            emit listIdle(side);
+        });
 }
 
-void ProcessingPage::finishListJob(ListSide side, std::shared_ptr<NumberList> list,
-                                   ListOutcome outcome, std::exception_ptr error)
+void ProcessingPage::finishListJob(ListSide side, NumberList list, ListOutcome outcome)
 {
-    ListPane& p = pane(side);
-    if (p.worker.joinable())
-        p.worker.join();
     setBusy(side, false);
-    if (error) // shown by the program-wide error handler; the list stays as it was
-        std::rethrow_exception(error);
     if (outcome.listChanged)
-        p.model->setList(std::move(*list));
+        pane(side).model->setList(std::move(list));
     if (outcome.label)
         setCountLabel(side, *outcome.label);
     deliverListOutcome(outcome, m_context.prompts);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <array>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/AtomicProgress.h"
+#include "base/ui/PageWorker.h"
 #include "base/ui/QtPrompts.h"
 #include "numbers/AppContext.h"
 #include "numbers/NumberListModel.h"
@@ -19,6 +20,9 @@ class QPushButton;
 class QTimer;
 
 namespace qorvane {
+
+struct MoveButtons;
+struct ProcessingExportControls;
 
 /// The page "处理重复号码": the 原始号码 and 目标号码 lists, the buttons that work on one list,
 /// the move columns between them and the export group below.
@@ -37,7 +41,8 @@ public:
     bool isBusy(ListSide side) const;
     /// Runs `job` on a worker thread over a copy of the list, then puts the result in the list
     /// (one model reset), sets the label and shows the outcome. The list's buttons are disabled
-    /// meanwhile. Does nothing while the list is busy.
+    /// meanwhile. An error the job throws is shown in a message box and leaves the list as it
+    /// was. Does nothing while the list is busy.
     void runListJob(ListSide side, ListJob job);
     /// Sets `标签6` (Original) or `标签7` (Target).
     void setCountLabel(ListSide side, const std::string& text);
@@ -54,20 +59,19 @@ private:
         QLabel* label = nullptr;
         std::vector<QPushButton*> buttons;
         bool busy = false;
-        std::jthread worker;
+        PageWorker worker;
     };
 
     void buildOriginalGroup();
     void buildTargetGroup();
-    void buildMoveColumns();
-    void buildExportGroup();
+    MoveButtons buildMoveColumns();
+    ProcessingExportControls buildExportGroup();
     QListView* makeListView(QWidget* parent, const char* name, QRect geometry,
                             NumberListModel* model);
     QPushButton* makeListButton(ListSide side, QWidget* parent, const char* name,
                                 const char* caption, QRect geometry, ListAction action);
     void clickListButton(ListSide side, ListAction action);
-    void finishListJob(ListSide side, std::shared_ptr<NumberList> list, ListOutcome outcome,
-                       std::exception_ptr error);
+    void finishListJob(ListSide side, NumberList list, ListOutcome outcome);
     void setBusy(ListSide side, bool busy);
     void showProgress();
 

@@ -9,6 +9,7 @@
 #include "base/ui/QtPrompts.h"
 #include "numbers/AppContext.h"
 #include "numbers/RulesSettings.h"
+#include "processing/ListOperations.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/SafeApplication.h"
 
@@ -47,13 +48,19 @@ int runDesktop(int argc, char** argv)
     QtClipboard clipboard;
     QtBrowser browser;
     AppContext context{ProgramDir::current(), {}, Prompts{messages, files, clipboard, browser}};
-    context.rules = RulesSettings::read(context.iniPath()).toStartupRules();
+    std::error_code iniError;
+    context.rules = RulesSettings::read(context.iniPath(), &iniError).toStartupRules();
     app.setMessageBox(&messages);
 
     MainWindow window(context, MainWindow::Options{});
     messages.setParent(&window);
     files.setParent(&window);
     window.show();
+    // A sys.ini that is there but cannot be read (a folder, no permission) leaves the rules
+    // empty, so every number would fail them: say so once.
+    if (iniError && iniError != std::errc::no_such_file_or_directory)
+        static_cast<MessageBox&>(messages).show(readFailedMessage(context.iniPath().string()),
+                                                MessageIcon::Warning);
     return app.exec();
 }
 
