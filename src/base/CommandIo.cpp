@@ -1,28 +1,10 @@
 #include "base/CommandIo.h"
 
 #include <cerrno>
-#include <istream>
-#include <iterator>
 #include <ostream>
 #include <sys/stat.h>
 
-#include "base/TextFile.h"
-
 namespace qorvane {
-
-std::optional<std::string> readCommandInput(const std::string& file, CommandIo& io)
-{
-    if (file.empty() || file == "-") {
-        if (!checkStandardInput(io))
-            return std::nullopt;
-        return std::string(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
-    }
-    std::error_code error;
-    auto bytes = readFileBytes(file, &error);
-    if (!bytes)
-        io.err << "qorvane: cannot read " << file << ": " << error.message() << '\n';
-    return bytes;
-}
 
 std::error_code inputProblem(int fd)
 {

@@ -25,10 +25,6 @@ struct CommandIo {
 /// One headless command: gets the arguments after its name, returns the exit code.
 using CommandHandler = int (*)(std::span<const std::string> args, CommandIo& io);
 
-/// The bytes of FILE, or of standard input when `file` is empty or "-". On failure prints
-/// "qorvane: cannot read FILE: why" to io.err and returns nullopt.
-std::optional<std::string> readCommandInput(const std::string& file, CommandIo& io);
-
 /// Why the descriptor `fd` cannot be read as input: is_a_directory for a folder, or what
 /// fstat says (bad_file_descriptor for a closed one); no error for anything else.
 std::error_code inputProblem(int fd);
@@ -43,7 +39,8 @@ bool finishOutput(CommandIo& io);
 
 /// sys.ini of the program folder, for a command that uses the settings. A missing file gives
 /// an empty INI and sets `*missing`; one that cannot be read (a folder, no permission) prints
-/// "qorvane: cannot read PATH: why" and gives nullopt.
+/// "qorvane: cannot read PATH: why" and gives nullopt. One too large to read gives an empty INI
+/// whose tooLarge() is set, for the command to warn as fits it.
 std::optional<IniFile> readSettingsFile(CommandIo& io, bool* missing = nullptr);
 
 } // namespace qorvane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 #include <memory>
@@ -77,6 +78,58 @@ std::optional<TextEncoding> guessUtf16WithoutBom(std::string_view bytes)
     if (evenZeros * 2 > pairs && oddZeros * 8 < pairs)
         return TextEncoding::Utf16Be;
     return std::nullopt;
+}
+
+/// As much of a text as decides its encoding; whole files can be hundreds of megabytes.
+constexpr std::size_t kSample = 1 << 20;
+
+/// The length of the UTF-8 character that lead byte `c` opens; 0 when `c` opens none.
+int utf8Length(unsigned char c)
+{
+    return c < 0x80             ? 1
+           : (c & 0xE0) == 0xC0 ? 2
+           : (c & 0xF0) == 0xE0 ? 3
+           : (c & 0xF8) == 0xF0 ? 4
+                                : 0;
+}
+
+/// How much of `bytes` is whole characters: all of it, less a character its end cuts short.
+std::size_t wholeUtf8(std::string_view bytes)
+{
+    const std::size_t n = bytes.size();
+    for (std::size_t back = 1; back <= std::min<std::size_t>(n, 4); ++back) {
+        const auto c = static_cast<unsigned char>(bytes[n - back]);
+        if ((c & 0xC0) != 0x80) {
+            const auto length = static_cast<std::size_t>(utf8Length(c));
+            return length > back ? n - back : n;
+        }
+    }
+    return n;
+}
+
+/// Appends `bytes` to `out` with every byte that begins no valid character replaced by
+/// U+FFFD, as utf8ToUtf16 does. Returns how much was used: all of it, less a character the end
+/// cuts short unless `final`.
+std::size_t appendValidUtf8(std::string_view bytes, bool final, std::string& out)
+{
+    const std::size_t whole = final ? bytes.size() : wholeUtf8(bytes);
+    if (isValidUtf8(bytes.substr(0, whole))) {
+        out.append(bytes.substr(0, whole));
+        return whole;
+    }
+    std::size_t at = 0;
+    while (at < whole) {
+        const auto length =
+            static_cast<std::size_t>(utf8Length(static_cast<unsigned char>(bytes[at])));
+        if (length > 0 && at + length <= whole && isValidUtf8(bytes.substr(at, length))) {
+            out.append(bytes.substr(at, length));
+            at += length;
+        } else {
+            out.append("\xEF\xBF\xBD");
+            ++at;
+        }
+    }
+    return whole;
 }
 
 } // namespace
@@ -248,8 +301,6 @@ TextEncoding detectEncoding(std::string_view bytes)
 
     std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
         uchardet_new(), &uchardet_delete);
-    // A sample is enough to tell; whole files can be hundreds of megabytes.
-    constexpr std::size_t kSample = 1 << 20;
     std::string_view sample = bytes.substr(0, kSample);
     if (uchardet_handle_data(detector.get(), sample.data(), sample.size()) == 0) {
         uchardet_data_end(detector.get());
@@ -265,6 +316,147 @@ TextEncoding detectEncoding(std::string_view bytes)
 std::string decodeText(std::string_view bytes)
 {
     return toUtf8(bytes, detectEncoding(bytes));
+}
+
+bool isAscii(std::string_view bytes)
+{
+    // Eight bytes at a time: this runs over every block of every list that is read.
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        bits |= word;
+    }
+    for (; i < bytes.size(); ++i)
+        bits |= static_cast<unsigned char>(bytes[i]);
+    return (bits & 0x8080808080808080ULL) == 0;
+}
+
+TextDecoder::~TextDecoder()
+{
+    if (m_iconv)
+        iconv_close(static_cast<iconv_t>(m_iconv));
+}
+
+void TextDecoder::decideAtStart(std::string_view bytes)
+{
+    m_state = State::Decided;
+    if (startsWith(bytes, kUtf8Bom))
+        m_encoding = TextEncoding::Utf8Bom;
+    else if (startsWith(bytes, kUtf16LeBom))
+        m_encoding = TextEncoding::Utf16Le;
+    else if (startsWith(bytes, kUtf16BeBom))
+        m_encoding = TextEncoding::Utf16Be;
+    else if (auto utf16 = guessUtf16WithoutBom(bytes))
+        m_encoding = *utf16;
+    else
+        m_state = State::AsciiSoFar;
+}
+
+void TextDecoder::decideBeyondAscii(std::string_view bytes, bool final)
+{
+    // `bytes` open with the first byte beyond ASCII. What came before reads the same in UTF-8
+    // and GB18030, so these tell them apart. UTF-16 is told by its zero bytes at the start or
+    // not at all.
+    std::string_view rest = bytes.substr(0, kSample);
+    if (!final || rest.size() < bytes.size())
+        rest = rest.substr(0, wholeUtf8(rest));
+    m_state = State::Decided;
+    m_encoding = isValidUtf8(rest) ? TextEncoding::Utf8 : TextEncoding::Gb18030;
+}
+
+void TextDecoder::convert(std::string_view bytes, bool final, std::string& out)
+{
+    const bool utf16 = m_encoding == TextEncoding::Utf16Le || m_encoding == TextEncoding::Utf16Be;
+    if (!m_iconv) {
+        const char* from = m_encoding == TextEncoding::Utf16Le   ? "UTF-16LE"
+                           : m_encoding == TextEncoding::Utf16Be ? "UTF-16BE"
+                                                                 : "GB18030";
+        iconv_t cd = iconv_open("UTF-8", from);
+        if (cd == reinterpret_cast<iconv_t>(-1)) {
+            appendValidUtf8(bytes, true, out);
+            return;
+        }
+        m_iconv = cd;
+    }
+    auto cd = static_cast<iconv_t>(m_iconv);
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size() * 2 + 16);
+    char* inPtr = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::size_t outPos = start;
+    while (inLeft > 0) {
+        char* outPtr = out.data() + outPos;
+        std::size_t outLeft = out.size() - outPos;
+        const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        outPos = out.size() - outLeft;
+        if (rc != static_cast<std::size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2);
+            continue;
+        }
+        if (errno == EINVAL && !final) {
+            m_held.assign(inPtr, inLeft); // a character the piece's end cuts short
+            break;
+        }
+        // EILSEQ, or a cut character at the very end: one code unit becomes U+FFFD.
+        const std::size_t skip = std::min<std::size_t>(utf16 ? 2 : 1, inLeft);
+        inPtr += skip;
+        inLeft -= skip;
+        if (out.size() - outPos < 3)
+            out.resize(out.size() * 2 + 3);
+        std::memcpy(out.data() + outPos, "\xEF\xBF\xBD", 3);
+        outPos += 3;
+    }
+    out.resize(outPos);
+}
+
+std::string_view TextDecoder::decode(std::string_view bytes, bool final, std::string& scratch)
+{
+    scratch.clear();
+    std::string_view in = bytes;
+    if (!m_held.empty()) {
+        m_held.append(bytes);
+        m_joined.swap(m_held);
+        m_held.clear();
+        in = m_joined;
+    }
+    if (m_state == State::Start) {
+        // A BOM and the zero bytes of UTF-16 need a few bytes to be seen.
+        if (in.size() < 4 && !final) {
+            m_held.assign(in);
+            return {};
+        }
+        decideAtStart(in);
+        if (m_encoding == TextEncoding::Utf8Bom)
+            in.remove_prefix(kUtf8Bom.size());
+        else if (startsWith(in, kUtf16LeBom) && m_encoding == TextEncoding::Utf16Le)
+            in.remove_prefix(kUtf16LeBom.size());
+        else if (startsWith(in, kUtf16BeBom) && m_encoding == TextEncoding::Utf16Be)
+            in.remove_prefix(kUtf16BeBom.size());
+    }
+    const bool utf16 = m_encoding == TextEncoding::Utf16Le || m_encoding == TextEncoding::Utf16Be;
+    if (!utf16 && isAscii(in))
+        return in;
+    if (m_state == State::AsciiSoFar) {
+        std::size_t ascii = 0;
+        while (static_cast<unsigned char>(in[ascii]) < 0x80)
+            ++ascii;
+        // A piece that ends in the first byte of the first character beyond ASCII: it cannot
+        // tell the encoding yet, so the character waits for the next piece.
+        if (!final && wholeUtf8(in.substr(ascii)) == 0) {
+            m_held.assign(in.substr(ascii));
+            return in.substr(0, ascii);
+        }
+        decideBeyondAscii(in.substr(ascii), final);
+    }
+    if (m_encoding == TextEncoding::Utf8 || m_encoding == TextEncoding::Utf8Bom)
+        m_held.assign(in.substr(appendValidUtf8(in, final, scratch)));
+    else
+        convert(in, final, scratch);
+    return scratch;
 }
 
 } // namespace qorvane

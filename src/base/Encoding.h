@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,43 @@ TextEncoding detectEncoding(std::string_view bytes);
 
 /// detectEncoding + toUtf8.
 std::string decodeText(std::string_view bytes);
+
+/// Whether every byte is below 0x80.
+bool isAscii(std::string_view bytes);
+
+/// Decodes a text that arrives in pieces (a pipe, a file read in blocks) to UTF-8 as it comes,
+/// never holding it whole, by the tests of detectEncoding: a BOM or UTF-16 without one is told
+/// by the first piece; otherwise plain ASCII goes through untouched, and the first piece that
+/// holds another byte decides between UTF-8 (if that piece is) and GB18030. Invalid bytes
+/// become U+FFFD, so what comes out is always UTF-8.
+class TextDecoder {
+public:
+    TextDecoder() = default;
+    ~TextDecoder();
+    TextDecoder(const TextDecoder&) = delete;
+    TextDecoder& operator=(const TextDecoder&) = delete;
+
+    /// The UTF-8 of the next piece: `bytes` themselves when they need no change (the common
+    /// case, which costs one scan), else the converted text in `scratch`. A character cut by the
+    /// piece's end waits for the next piece; `final` ends the text. The view lasts until the
+    /// next call.
+    std::string_view decode(std::string_view bytes, bool final, std::string& scratch);
+
+    /// The encoding decided so far; plain ASCII is taken for UTF-8 until a piece says otherwise.
+    TextEncoding encoding() const { return m_encoding; }
+
+private:
+    enum class State { Start, AsciiSoFar, Decided };
+
+    void decideAtStart(std::string_view bytes);
+    void decideBeyondAscii(std::string_view bytes, bool final);
+    void convert(std::string_view bytes, bool final, std::string& out);
+
+    State m_state = State::Start;
+    TextEncoding m_encoding = TextEncoding::Utf8;
+    std::string m_held;   // bytes of a character cut by a piece's end, or a start too short to tell
+    std::string m_joined; // the held bytes and the next piece
+    void* m_iconv = nullptr;
+};
 
 } // namespace qorvane

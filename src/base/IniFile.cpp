@@ -1,8 +1,12 @@
 #include "base/IniFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
+#include "base/InputLimits.h"
 #include "base/TextFile.h"
 
 namespace qorvane {
@@ -40,12 +44,63 @@ std::optional<std::string_view> sectionName(std::string_view line)
     return trimBlanks(line.substr(1, close - 1));
 }
 
+/// The bytes of an INI file; nullopt when it is no regular file or cannot be read (`error` then
+/// says why, if it was a folder or the system refused), and `tooLarge` (with nullopt) past the
+/// bound, which is all that is read of it.
+std::optional<std::string> readIniBytes(const std::filesystem::path& path, bool& tooLarge,
+                                        std::error_code& error)
+{
+    const auto status = std::filesystem::status(path, error);
+    if (error)
+        return std::nullopt;
+    if (std::filesystem::is_directory(status)) {
+        error = std::make_error_code(std::errc::is_a_directory);
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status))
+        return std::nullopt; // a FIFO or a device would never end, or end the program waiting
+    // read(2) rather than a stream: a failing disk gives errno, where a stream stops as if at
+    // the end. O_NONBLOCK keeps a FIFO swapped in since the check from blocking the open.
+    const auto fail = [&error] {
+        error = std::error_code(errno, std::generic_category());
+        return std::nullopt;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail();
+    std::string bytes;
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            auto failed = fail();
+            ::close(fd);
+            return failed;
+        }
+        if (got == 0)
+            break;
+        bytes.append(block, static_cast<std::size_t>(got));
+        if (bytes.size() > inputlimits::kMaxIniBytes) {
+            tooLarge = true;
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 } // namespace
 
 IniFile IniFile::load(const std::filesystem::path& path, std::error_code* error)
 {
     IniFile ini;
-    auto bytes = readFileBytes(path, error);
+    std::error_code readError;
+    auto bytes = readIniBytes(path, ini.m_tooLarge, readError);
+    if (error)
+        *error = readError;
     if (!bytes)
         return ini;
     ini.m_encoding = detectEncoding(*bytes);
@@ -136,6 +191,8 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
 
 bool IniFile::save(const std::filesystem::path& path) const
 {
+    if (m_tooLarge)
+        return false; // its other lines were never read: writing would lose them
     std::string text;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         text += m_lines[i];
@@ -143,6 +200,12 @@ bool IniFile::save(const std::filesystem::path& path) const
             text += m_lineEnd;
     }
     return writeFileAtomically(path, fromUtf8(text, m_encoding));
+}
+
+std::string tooLargeIniText(const std::filesystem::path& path)
+{
+    return path.string() + " is larger than " + std::to_string(inputlimits::kMaxIniBytes) +
+           " bytes and is not read";
 }
 
 } // namespace qorvane

@@ -160,7 +160,16 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
     const WorkbookFormat format =
         out.ends_with(".xlsx") ? WorkbookFormat::Xlsx : WorkbookFormat::Xls;
     NullProgress progress;
-    if (!writeWorkbook(out, format, recordRows(records, count), progress)) {
+    // Ctrl-C ended the crawl above; here it abandons the workbook, whose temporary file goes.
+    InterruptGuard interrupts;
+    WorkbookRows rows = recordRows(records, count);
+    rows.stopRequested = [] { return InterruptGuard::requested(); };
+    const bool written = writeWorkbook(out, format, rows, progress);
+    if (InterruptGuard::requested()) {
+        io.err << "qorvane: interrupted; " << (written ? "" : "not ") << "written: " << out << '\n';
+        return InterruptGuard::kExitCode;
+    }
+    if (!written) {
         io.err << "qorvane: cannot write " << out << '\n';
         return 1;
     }

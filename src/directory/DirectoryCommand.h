@@ -13,7 +13,8 @@ class DirectorySearch;
 /// `qorvane directory TASK --out FILE [--for SECONDS]`: runs the stored directory task without
 /// a window until 完成数量 reaches 采集数量, or the crawler is done and the queue drained, or
 /// SECONDS have passed, or Ctrl-C; then writes the records to FILE (.xlsx by that extension,
-/// .xls otherwise) and prints how many it wrote.
+/// .xls otherwise) and prints how many it wrote. Ctrl-C or SIGTERM while it writes leaves no
+/// file, temporary or not, and exits 130.
 int runDirectoryCommand(std::span<const std::string> args, CommandIo& io);
 
 /// Runs the task in `row` as the command does, the record parsers spaced as the window spaces

@@ -29,6 +29,8 @@ bool walkSheets(const WorkbookRows& rows, Progress& progress, std::size_t perShe
             return false;
         const std::size_t end = std::min(rows.rowCount, sheet * perSheet);
         for (; r < end; ++r) {
+            if (rows.stopRequested && rows.stopRequested())
+                return false;
             cells.clear();
             rows.row(r, cells);
             if (!onRow(cells))

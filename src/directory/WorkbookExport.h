@@ -24,6 +24,8 @@ struct WorkbookRows {
     std::vector<std::string> titles;
     std::size_t rowCount = 0;
     std::function<void(std::size_t row, std::vector<std::string>& cells)> row;
+    /// Asked between rows when set: true abandons the workbook, and nothing is written.
+    std::function<bool()> stopRequested;
 };
 
 /// Writes the rows as sheets "Sheet1", "Sheet2" … of at most `perSheet` records each, every

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "base/InterruptGuard.h"
 #include "import/ImportFormat.h"
 #include "import/NumberExtractor.h"
 #include "import/TextReader.h"
@@ -47,7 +48,7 @@ public:
         m_onPiece();
     }
 
-    bool stopRequested() const override { return !m_out; }
+    bool stopRequested() const override { return !m_out || InterruptGuard::requested(); }
 
 private:
     std::function<void()> m_onPiece;
@@ -108,8 +109,19 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
                 StreamSource input(io.in);
                 error = readTextFrom(input, extractor);
             }
-        } else {
+        } else if (format == ImportFormat::Text) {
             error = readImportFile(file, format, extractor);
+        } else {
+            // An Office file may need a temporary copy (a .xls's workbook stream): Ctrl-C or
+            // SIGTERM stops the reader between rows, which removes it, and the command.
+            InterruptGuard interrupts;
+            error = readImportFile(file, format, extractor);
+            // A reader stopped for a failed output is no interruption: that ends below.
+            if (InterruptGuard::requested() || (error == ImportError::Stopped && io.out)) {
+                io.err << "qorvane: interrupted while reading " << file << '\n';
+                io.out.flush();
+                return InterruptGuard::kExitCode;
+            }
         }
         extractor.finish();
         if (!io.out)

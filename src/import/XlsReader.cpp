@@ -127,6 +127,8 @@ ImportError readXls(const std::filesystem::path& path, TextSink& sink)
         return error;
     // freexl reads a clean compound file that holds only the checked workbook stream: its own
     // reading of a damaged container (directory names, sector chains) is not safe.
+    if (sink.stopRequested())
+        return ImportError::Stopped;
     TempFile clean;
     if (!makeTempFile(clean) || !CompoundFile::writeStreams(clean.path, {{"Workbook", stream}}))
         return ImportError::CannotRead;
@@ -135,6 +137,9 @@ ImportError readXls(const std::filesystem::path& path, TextSink& sink)
     if (ImportError error = errorOfFreexl(freexl_open(clean.path.c_str(), &book.handle));
         error != ImportError::None)
         return error;
+    // Opening parses the whole workbook: a stop asked meanwhile is heeded before the cells.
+    if (sink.stopRequested())
+        return ImportError::Stopped;
     unsigned password = 0;
     if (freexl_get_info(book.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
         password == FREEXL_BIFF_OBFUSCATED)

@@ -31,7 +31,7 @@ public:
             flush();
         if (text.size() <= kShort && m_used + kShort <= m_buffer.size()) {
             // Short texts are copied with a fixed length the compiler inlines.
-            char word[kShort];
+            char word[kShort] = {}; // its tail is copied too, so it must be defined
             std::memcpy(word, text.data(), text.size());
             std::memcpy(m_buffer.data() + m_used, word, kShort);
         } else if (text.size() > m_buffer.size() - m_used) {

@@ -1,125 +1,64 @@
 #include "numbers/ListTextIo.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <istream>
 #include <ostream>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
-#include "base/Encoding.h"
+#include "base/InputLimits.h"
 #include "numbers/LineBuffer.h"
 
 namespace qorvane {
-namespace {
 
-constexpr std::size_t kPiece = std::size_t(4) << 20;
-
-bool isAscii(const char* data, std::size_t size)
+bool LineItemReader::open(const std::string& file, std::istream& in)
 {
-    std::uint64_t bits = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data + i, 8);
-        bits |= word;
-    }
-    for (; i < size; ++i)
-        bits |= static_cast<unsigned char>(data[i]);
-    return (bits & 0x8080808080808080ULL) == 0;
+    return m_input.open(file, in);
 }
 
-/// Reads through `read(char*, size) -> bytes, 0 at the end, -1 on error`.
-template <typename Read> bool readItems(Read&& read, NumberList& list)
+LineItemReader::Status LineItemReader::read(NumberList& list, NumberList::LineOptions options)
 {
-    std::vector<char> buffer(kPiece);
-    std::size_t have = 0;
-    std::size_t checked = 0; // bytes at the start already known to be ASCII
-    bool eof = false;
-    bool started = false;
-    while (true) {
-        if (have == buffer.size())
-            buffer.resize(buffer.size() * 2); // a line longer than a piece
-        const std::ptrdiff_t got = read(buffer.data() + have, buffer.size() - have);
-        if (got < 0)
-            return false;
-        eof = got == 0;
-        have += static_cast<std::size_t>(got);
-        if (!started) {
-            if (have < 3 && !eof)
-                continue;
-            started = true;
-            if (have >= 3 && std::memcmp(buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
-                std::memmove(buffer.data(), buffer.data() + 3, have - 3);
-                have -= 3;
-            }
-        }
-        if (!isAscii(buffer.data() + checked, have - checked)) {
-            // Everything before was ASCII, which reads the same in every encoding we accept:
-            // decode the rest as a whole.
-            std::string rest(buffer.data(), have);
-            while (!eof) {
-                const std::size_t at = rest.size();
-                rest.resize(at + kPiece);
-                const std::ptrdiff_t more = read(rest.data() + at, kPiece);
-                if (more < 0)
-                    return false;
-                rest.resize(at + static_cast<std::size_t>(more));
-                eof = more == 0;
-            }
-            std::vector<char>().swap(buffer);
-            list.appendLines(decodeText(rest), true);
-            return true;
-        }
-        const std::size_t used = list.appendLines(std::string_view(buffer.data(), have), eof);
-        if (eof)
-            return true;
-        std::memmove(buffer.data(), buffer.data() + used, have - used);
-        have -= used;
-        checked = have;
-    }
+    constexpr std::size_t kMax = inputlimits::kMaxListLineBytes;
+    const std::string_view text = m_input.next(m_keep);
+    if (m_input.failed())
+        return Status::CannotRead;
+    const bool final = m_input.atEnd();
+    options.maxLineBytes = kMax;
+    const std::string_view rest = text.substr(list.appendLines(text, final, options));
+    // The list stops before a line that is too long; a line the stretch ends inside may
+    // already be.
+    const std::string_view head = rest.substr(0, kMax + 1);
+    const std::size_t lineEnd = head.find_first_of("\r\n");
+    if ((lineEnd == std::string_view::npos ? head.size() : lineEnd) > kMax)
+        return Status::LineTooLong;
+    m_keep = rest.size();
+    return final ? Status::End : Status::Ok;
 }
 
-} // namespace
-
-bool readLineItems(std::istream& in, NumberList& list)
+LineItemReader::Status LineItemReader::readAll(NumberList& list,
+                                               const NumberList::LineOptions& options)
 {
-    std::streambuf* source = in.rdbuf();
-    return readItems(
-        [&](char* data, std::size_t size) -> std::ptrdiff_t {
-            return static_cast<std::ptrdiff_t>(
-                source->sgetn(data, static_cast<std::streamsize>(size)));
-        },
-        list);
+    const std::size_t before = list.size();
+    Status status = read(list, options);
+    // Room for the rest of a file as dense in items as its first stretch, so that a file of
+    // numbers fills the list without regrowing and one of empty lines takes none.
+    const std::uint64_t size = m_input.regularFileSize();
+    const std::uint64_t done = m_input.bytesRead();
+    if (status == Status::Ok && size > done && done > 0) {
+        const double perByte =
+            static_cast<double>(list.size() - before) / static_cast<double>(done);
+        list.reserve(list.size() +
+                     static_cast<std::size_t>(perByte * static_cast<double>(size - done)) + 1024);
+    }
+    while (status == Status::Ok)
+        status = read(list, options);
+    return status;
 }
 
-bool readLineItemsFromFile(const std::filesystem::path& path, NumberList& list)
+std::string lineReadFailure(LineItemReader::Status status, const std::string& file,
+                            std::error_code error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        // Eleven digits and a line feed: room for a file of numbers without regrowing.
-        list.reserve(list.size() + static_cast<std::size_t>(info.st_size) / 12 + 1024);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    } else if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    const bool ok = readItems(
-        [&](char* data, std::size_t size) -> std::ptrdiff_t {
-            while (true) {
-                const ssize_t got = ::read(fd, data, size);
-                if (got >= 0 || errno != EINTR)
-                    return got;
-            }
-        },
-        list);
-    ::close(fd);
-    return ok;
+    const std::string name = file.empty() || file == "-" ? "standard input" : file;
+    if (status == LineItemReader::Status::LineTooLong)
+        return name + " has a line longer than " + std::to_string(inputlimits::kMaxListLineBytes) +
+               " bytes; a list takes one item a line, none that long";
+    return "cannot read " + name + (error ? ": " + error.message() : std::string());
 }
 
 bool writeLineItems(const NumberList& list, std::ostream& out, std::string_view lineEnd)
@@ -134,6 +73,53 @@ bool writeLineItems(const NumberList& list, std::ostream& out, std::string_view 
     lines.flush();
     out.flush();
     return static_cast<bool>(out);
+}
+
+namespace {
+
+bool isStandardInput(const std::string& file)
+{
+    return file.empty() || file == "-";
+}
+
+} // namespace
+
+bool readCommandItems(const std::string& file, CommandIo& io, NumberList& list,
+                      const NumberList::LineOptions& options)
+{
+    if (isStandardInput(file) && !checkStandardInput(io))
+        return false;
+    LineItemReader reader;
+    const auto status = reader.open(file, io.in) ? reader.readAll(list, options)
+                                                 : LineItemReader::Status::CannotRead;
+    if (status == LineItemReader::Status::End)
+        return true;
+    io.err << "qorvane: " << lineReadFailure(status, file, reader.error()) << '\n';
+    return false;
+}
+
+int printKeptItems(const std::string& file, CommandIo& io,
+                   const std::function<bool(std::string_view)>& keep)
+{
+    if (isStandardInput(file) && !checkStandardInput(io))
+        return 1;
+    LineItemReader reader;
+    auto status =
+        reader.open(file, io.in) ? LineItemReader::Status::Ok : LineItemReader::Status::CannotRead;
+    NumberList stretch;
+    while (status == LineItemReader::Status::Ok) {
+        status = reader.read(stretch);
+        stretch.removeIf([&](std::string_view text) { return !keep(text); });
+        if (!writeLineItems(stretch, io.out)) {
+            io.err << "qorvane: cannot write the output\n";
+            return 1;
+        }
+        stretch.clear();
+    }
+    if (status == LineItemReader::Status::End)
+        return 0;
+    io.err << "qorvane: " << lineReadFailure(status, file, reader.error()) << '\n';
+    return 1;
 }
 
 } // namespace qorvane

@@ -375,8 +375,9 @@ std::string_view NumberList::lastBytes(std::string_view text, std::size_t bytes)
     return text.substr(start);
 }
 
-std::size_t NumberList::appendLines(std::string_view text, bool final, std::size_t keepBytes)
+std::size_t NumberList::appendLines(std::string_view text, bool final, const LineOptions& options)
 {
+    const std::size_t keepBytes = options.keepBytes;
     const std::size_t oldSize = m_items.size();
     const char* const begin = text.data();
     const char* const end = begin + text.size();
@@ -419,6 +420,8 @@ std::size_t NumberList::appendLines(std::string_view text, bool final, std::size
             }
             ++p;
         }
+        if (static_cast<std::size_t>(p - lineStart) > options.maxLineBytes)
+            break;
         if (p == end && !final)
             break;
         if (p < end && *p == '\r' && p + 1 == end && !final)
@@ -431,6 +434,13 @@ std::size_t NumberList::appendLines(std::string_view text, bool final, std::size
             break;
         }
         consumed = p;
+        if (line.empty() && options.blanks != BlankLines::Add) {
+            const bool first = (*options.blankCount)++ == 0;
+            if (!first || options.blanks == BlankLines::Count)
+                continue;
+        } else if (line.empty() && options.blankCount) {
+            ++*options.blankCount;
+        }
         if (line.size() > keepBytes) {
             m_items.push_back(handleFor(lastBytes(line, keepBytes)));
         } else if (digits && line.size() <= kMaxDigits) {

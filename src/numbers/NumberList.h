@@ -57,12 +57,30 @@ public:
     /// Adds every item of `items` in their order; in sorted mode they are merged in.
     void addAll(const NumberList& items);
     void addAll(NumberList&& items);
+    /// What appendLines does with empty lines: add them as items, only count them, or add the
+    /// first one (while the count is 0) and count every one.
+    enum class BlankLines { Add, Count, AddFirst };
+    struct LineOptions {
+        /// Each item is the line's last `keepBytes` bytes (npos: the whole line), cut at a UTF-8
+        /// character boundary.
+        std::size_t keepBytes = npos;
+        /// A longer line ends the call before it, unconsumed.
+        std::size_t maxLineBytes = npos;
+        BlankLines blanks = BlankLines::Add;
+        /// Counts the empty lines; needed for Count and AddFirst.
+        std::size_t* blankCount = nullptr;
+    };
     /// Adds the lines of `text` as items. A line ends at LF, CR LF or CR. With `final`, the text
     /// after the last line break is a line too (unless empty); without, it is left for the next
-    /// call, as is a CR at the very end. Each item is the line's last `keepBytes` bytes (npos: the
-    /// whole line), cut at a UTF-8 character boundary. Returns the bytes consumed. One merge per
-    /// call in sorted mode: to stream many pieces into a sorted list, fill a plain list first.
-    std::size_t appendLines(std::string_view text, bool final, std::size_t keepBytes = npos);
+    /// call, as is a CR at the very end. Returns the bytes consumed. One merge per call in sorted
+    /// mode: to stream many pieces into a sorted list, fill a plain list first.
+    std::size_t appendLines(std::string_view text, bool final, const LineOptions& options);
+    std::size_t appendLines(std::string_view text, bool final, std::size_t keepBytes = npos)
+    {
+        LineOptions options;
+        options.keepBytes = keepBytes;
+        return appendLines(text, final, options);
+    }
     /// The last `bytes` bytes of `text` (all of it when shorter), moved forward past any UTF-8
     /// continuation bytes so that no character is cut in half.
     static std::string_view lastBytes(std::string_view text, std::size_t bytes);

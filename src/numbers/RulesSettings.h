@@ -20,10 +20,11 @@ struct RulesSettings {
     /// if given, says why the file could not be read (see IniFile::load).
     static RulesSettings read(const std::filesystem::path& iniPath,
                               std::error_code* error = nullptr);
+    /// The same from a file already loaded.
     static RulesSettings fromIni(const IniFile& ini);
     /// Writes the four keys in their order, keeping the rest of the file. Returns false on
-    /// failure, and without writing when the file is there but cannot be read: its other keys
-    /// would be lost.
+    /// failure, and without writing when the file is there but cannot be read or is too large
+    /// to read: its other keys would be lost.
     bool write(const std::filesystem::path& iniPath) const;
 
     /// The rules at start-up: carrier entries trimmed of blanks.

@@ -1,11 +1,12 @@
 #include "processing/ListCommands.h"
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <random>
 
-#include "base/Encoding.h"
 #include "base/NullProgress.h"
+#include "numbers/LineBuffer.h"
 #include "numbers/ListTextIo.h"
 #include "numbers/RulesSettings.h"
 #include "processing/ListOperations.h"
@@ -13,18 +14,7 @@
 namespace qorvane {
 namespace {
 
-/// The items of FILE, or of standard input for none or "-"; prints the failure itself.
-bool readItems(const std::string& file, CommandIo& io, NumberList& list)
-{
-    if ((file.empty() || file == "-") && !checkStandardInput(io))
-        return false;
-    const bool ok = file.empty() || file == "-" ? readLineItems(io.in, list)
-                                                : readLineItemsFromFile(file, list);
-    if (!ok)
-        io.err << "qorvane: cannot read " << (file.empty() ? std::string("standard input") : file)
-               << '\n';
-    return ok;
-}
+using BlankLines = NumberList::BlankLines;
 
 int usage(CommandIo& io, const char* text)
 {
@@ -32,75 +22,119 @@ int usage(CommandIo& io, const char* text)
     return 2;
 }
 
-int print(const NumberList& list, CommandIo& io)
+/// Prints `blanks` empty lines, then the list; with a seed, the empty lines go to uniformly
+/// random places among the items instead.
+int print(const NumberList& list, CommandIo& io, std::size_t blanks = 0,
+          std::optional<std::uint64_t> seed = std::nullopt)
 {
-    if (!writeLineItems(list, io.out)) {
+    LineBuffer lines([&](std::string_view bytes) {
+        io.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(io.out);
+    });
+    std::mt19937_64 random(seed.value_or(0));
+    std::size_t itemsLeft = list.size();
+    // Before each item, an empty line with the chance a uniform merge of the two gives it.
+    auto blankNext = [&] {
+        if (blanks == 0)
+            return false;
+        if (!seed)
+            return true;
+        return std::uniform_int_distribution<std::size_t>(0, blanks + itemsLeft - 1)(random) <
+               blanks;
+    };
+    list.forEachText([&](std::string_view text) {
+        for (; blankNext(); --blanks)
+            lines.add({});
+        lines.add(text);
+        --itemsLeft;
+    });
+    for (; blanks > 0; --blanks)
+        lines.add({});
+    lines.flush();
+    io.out.flush();
+    if (!lines.ok() || !io.out) {
         io.err << "qorvane: cannot write the output\n";
         return 1;
     }
     return 0;
 }
 
-/// Reads the one optional FILE argument, changes the list, prints it.
-template <typename Change>
-int runOnItems(std::span<const std::string> args, CommandIo& io, const char* usageText,
-               Change&& change)
+std::string fileArgument(std::span<const std::string> args)
 {
-    if (args.size() > 1)
-        return usage(io, usageText);
-    NumberList list;
-    if (!readItems(args.empty() ? std::string() : args[0], io, list))
-        return 1;
-    change(list);
-    return print(list, io);
+    return args.empty() ? std::string() : args[0];
 }
 
 } // namespace
 
 int runDedupeCommand(std::span<const std::string> args, CommandIo& io)
 {
-    return runOnItems(args, io, "dedupe [FILE]", [](NumberList& list) {
-        NullProgress progress;
-        removeDuplicateNumbers(list, progress);
-    });
+    if (args.size() > 1)
+        return usage(io, "dedupe [FILE]");
+    // Empty lines after the first would go anyway: they are counted, never stored.
+    std::size_t blanks = 0;
+    NumberList list;
+    if (!readCommandItems(fileArgument(args), io, list,
+                          {.blanks = BlankLines::AddFirst, .blankCount = &blanks}))
+        return 1;
+    NullProgress progress;
+    removeDuplicateNumbers(list, progress);
+    return print(list, io);
 }
 
 int runSortCommand(std::span<const std::string> args, CommandIo& io)
 {
-    return runOnItems(args, io, "sort [FILE]", [](NumberList& list) {
-        NullProgress progress;
-        sortNumbers(list, ListSide::Target, progress);
-    });
+    if (args.size() > 1)
+        return usage(io, "sort [FILE]");
+    // Empty lines sort before every item: a count of them is all the sort needs.
+    std::size_t blanks = 0;
+    NumberList list;
+    if (!readCommandItems(fileArgument(args), io, list,
+                          {.blanks = BlankLines::Count, .blankCount = &blanks}))
+        return 1;
+    NullProgress progress;
+    sortNumbers(list, ListSide::Target, progress);
+    return print(list, io, blanks);
 }
 
 int runShuffleCommand(std::span<const std::string> args, CommandIo& io)
 {
-    return runOnItems(args, io, "shuffle [FILE]", [](NumberList& list) {
-        std::random_device device;
-        const auto seed =
-            (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        NullProgress progress;
-        shuffleNumbers(list, seed, progress);
-    });
+    if (args.size() > 1)
+        return usage(io, "shuffle [FILE]");
+    std::size_t blanks = 0;
+    NumberList list;
+    if (!readCommandItems(fileArgument(args), io, list,
+                          {.blanks = BlankLines::Count, .blankCount = &blanks}))
+        return 1;
+    std::random_device device;
+    const auto seed =
+        (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    NullProgress progress;
+    shuffleNumbers(list, seed, progress);
+    // The empty lines, counted instead of stored, are mixed in as the items are printed.
+    return print(list, io, blanks, seed ^ 0x9E3779B97F4A7C15ULL);
 }
 
 int runCleanCommand(std::span<const std::string> args, CommandIo& io)
 {
+    if (args.size() > 1)
+        return usage(io, "clean [FILE]");
     bool missing = false;
     const auto ini = readSettingsFile(io, &missing);
     if (!ini)
         return 1;
     const NumberRules rules = RulesSettings::fromIni(*ini).toStartupRules();
-    // An empty or damaged sys.ini drops every item just as a missing one does.
-    if (missing || rules.passesNothing())
+    // An empty, damaged or unread sys.ini drops every item just as a missing one does.
+    if (ini->tooLarge())
+        io.err << "qorvane: " << tooLargeIniText(io.programDir.file("sys.ini"))
+               << ": no item passes\n";
+    else if (missing || rules.passesNothing())
         io.err << "qorvane: "
                << (missing ? "no sys.ini" : "no two-digit prefixes (手机号前两位) in sys.ini")
                << " in " << io.programDir.path().string() << ": no item passes\n";
-    return runOnItems(args, io, "clean [FILE]", [&](NumberList& list) {
-        NullProgress progress;
-        removeNonMobileNumbers(list, rules, progress);
-    });
+    // A test of each line alone: lines go out as they are read.
+    return printKeptItems(fileArgument(args), io,
+                          [&](std::string_view text) { return rules.mayBeMobile(text); });
 }
 
 int runFilterCommand(std::span<const std::string> args, CommandIo& io)
@@ -111,16 +145,14 @@ int runFilterCommand(std::span<const std::string> args, CommandIo& io)
         io.err << "qorvane: AGAINST and the items cannot both come from standard input\n";
         return 2;
     }
-    auto against = readCommandInput(args[0], io);
-    if (!against)
+    // A line of AGAINST stands for the number it ends with.
+    NumberList keys;
+    if (!readCommandItems(args[0], io, keys, {.keepBytes = 11}))
         return 1;
-    const std::string keys = decodeText(*against);
-    against.reset();
     NumberList list;
-    if (!readItems(args.size() > 1 ? args[1] : std::string(), io, list))
+    if (!readCommandItems(args.size() > 1 ? args[1] : std::string(), io, list))
         return 1;
-    NullProgress progress;
-    filterNumbers(list, keys, progress);
+    list.removeOneCopyEach(keys);
     return print(list, io);
 }
 

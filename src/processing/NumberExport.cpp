@@ -118,6 +118,9 @@ public:
         return ok;
     }
 
+    /// Whether a stop ended the export: no later file is begun.
+    bool stopped() const { return m_result.stopped; }
+
     /// Notes items as exported.
     void markExported(std::size_t index)
     {
@@ -152,7 +155,7 @@ void exportBatches(const NumberList& list, const ExportRequest& request, FileWri
             for (std::size_t k = 0; k < count; ++k)
                 writer.markExported(first + k);
         }
-        if (!request.autoBatch)
+        if (!request.autoBatch || writer.stopped())
             break;
     }
 }
@@ -161,7 +164,7 @@ void exportBatches(const NumberList& list, const ExportRequest& request, FileWri
 template <typename NameOf>
 void exportGroups(const ItemGroups& groups, FileWriter& writer, NameOf&& nameOf)
 {
-    for (std::size_t g = 0; g < groups.groupCount(); ++g) {
+    for (std::size_t g = 0; g < groups.groupCount() && !writer.stopped(); ++g) {
         auto items = groups.group(g);
         if (writer.write(nameOf(items), items.size(), [&](std::size_t k) { return items[k]; })) {
             for (std::uint32_t index : items)

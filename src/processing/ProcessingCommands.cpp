@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+#include "base/InterruptGuard.h"
 #include "db/DataMdb.h"
 #include "numbers/ListTextIo.h"
 #include "numbers/NumberList.h"
@@ -52,22 +53,6 @@ private:
     std::size_t m_at = 0;
 };
 
-/// The items of FILE or standard input, one per line (LF or CR LF), decoded to UTF-8.
-std::optional<NumberList> readItems(const std::string& file, CommandIo& io)
-{
-    NumberList items;
-    if ((file.empty() || file == "-") && !checkStandardInput(io))
-        return std::nullopt;
-    const bool ok = file.empty() || file == "-" ? readLineItems(io.in, items)
-                                                : readLineItemsFromFile(file, items);
-    if (!ok) {
-        io.err << "qorvane: cannot read " << (file.empty() ? std::string("standard input") : file)
-               << '\n';
-        return std::nullopt;
-    }
-    return items;
-}
-
 /// Every item followed by LF; false (reported) when the output cannot be written.
 bool printItems(const NumberList& items, CommandIo& io)
 {
@@ -77,12 +62,16 @@ bool printItems(const NumberList& items, CommandIo& io)
     return false;
 }
 
-/// The rules of sys.ini; nullopt (reported) when the file is there but cannot be read.
+/// The rules of sys.ini; nullopt (reported) when the file is there but cannot be read. One
+/// too large to read counts as missing, with a warning.
 std::optional<NumberRules> currentRules(CommandIo& io)
 {
     const auto ini = readSettingsFile(io);
     if (!ini)
         return std::nullopt;
+    if (ini->tooLarge())
+        io.err << "qorvane: " << tooLargeIniText(io.programDir.file("sys.ini"))
+               << ": its settings count as missing\n";
     return RulesSettings::fromIni(*ini).toStartupRules();
 }
 
@@ -189,16 +178,13 @@ int runPickCommand(std::span<const std::string> args, CommandIo& io)
     const std::optional<NumberRules> rules = type ? currentRules(io) : NumberRules{};
     if (!rules)
         return 1;
-    std::optional<NumberList> items = readItems(file, io);
-    if (!items)
-        return 1;
-    // The same test a move applies; the items it would take are the ones printed.
-    NumberList picked = items->takeIf([&](std::string_view text) {
+    // The same test a move applies; the items it would take are the ones printed, as they are
+    // read.
+    return printKeptItems(file, io, [&](std::string_view text) {
         return (!digits || digits->matches(text)) &&
                (!combination.anyOn() || combination.matches(text)) &&
                (!type || type->matches(text, *rules));
     });
-    return printItems(picked, io) ? 0 : 1;
 }
 
 int runExportCommand(std::span<const std::string> args, CommandIo& io)
@@ -288,10 +274,10 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
         request.mode == ExportMode::Type ? currentRules(io) : NumberRules{};
     if (!rules)
         return 1;
-    std::optional<NumberList> items = readItems(file, io);
-    if (!items)
+    NumberList items;
+    if (!readCommandItems(file, io, items))
         return 1;
-    if (items->empty()) {
+    if (items.empty()) {
         io.err << "qorvane: no items to export\n";
         return 1;
     }
@@ -306,21 +292,34 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
         }
         regions.emplace(db);
     }
-    const ExportResult result =
-        runExport(*items, request, *rules, regions ? &*regions : nullptr, nullptr);
+    ExportResult result;
+    {
+        // Ctrl-C or SIGTERM ends the export between two blocks of a file: the file being
+        // written is dropped with its temporary name, the files finished stay whole.
+        InterruptGuard interrupts;
+        result = runExport(items, request, *rules, regions ? &*regions : nullptr, nullptr,
+                           interrupts.stopToken());
+    }
     if (!result.regionError.empty()) {
         // Nothing was written, as when data.mdb cannot be opened at all.
         io.err << "qorvane: cannot read " << kDataMdbName << ": " << result.regionError << '\n';
         return 1;
     }
-    removeExported(*items, result);
-    int code = printItems(*items, io) ? 0 : 1;
-    if (request.mode == ExportMode::Type && result.chosen == 0) {
-        io.err << "没有符合要求的数据！\n";
-        code = 1;
-    }
+    int code = 0;
     for (const std::string& path : result.failedFiles) {
         io.err << "qorvane: cannot write " << path << '\n';
+        code = 1;
+    }
+    if (result.stopped) {
+        io.err << "qorvane: interrupted after " << result.filesWritten
+               << " files; the numbers left are not printed\n";
+        return InterruptGuard::kExitCode;
+    }
+    removeExported(items, result);
+    if (!printItems(items, io))
+        code = 1;
+    if (request.mode == ExportMode::Type && result.chosen == 0) {
+        io.err << "没有符合要求的数据！\n";
         code = 1;
     }
     return code;

@@ -48,6 +48,59 @@ TEST(Encoding, Utf8Validation)
     EXPECT_FALSE(isValidUtf8(utf8ToGb18030(kText)));
 }
 
+// Text that arrives in pieces decodes as the whole would, wherever the pieces are cut: inside
+// a BOM, a UTF-8 character, a GB18030 pair, a UTF-16 code unit or surrogate pair. Plain ASCII
+// is handed back untouched.
+TEST(Encoding, DecodesPiecesAsTheWhole)
+{
+    const std::string text = "13800138000\r\n号码 13912345678，广东😀\r\nabc\r\n";
+    const std::string asciiHead = std::string(5000, '1') + "\n" + text;
+    struct Case {
+        std::string bytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {text, text},
+        {"\xEF\xBB\xBF" + text, text},
+        {fromUtf8(text, TextEncoding::Utf16Le), text},
+        {fromUtf8(text, TextEncoding::Utf16Be), text},
+        {fromUtf8(text, TextEncoding::Utf16Le).substr(2), text},
+        {fromUtf8(text, TextEncoding::Utf16Be).substr(2), text},
+        {utf8ToGb18030(text), text},
+        // ASCII first, then the piece that tells the encoding.
+        {utf8ToGb18030(asciiHead), asciiHead},
+        {asciiHead, asciiHead},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t piece : {1, 2, 3, 5, 4096, 1 << 20}) {
+            TextDecoder decoder;
+            std::string decoded;
+            std::string scratch;
+            for (std::size_t at = 0; at < c.bytes.size(); at += piece) {
+                const std::string_view bytes = std::string_view(c.bytes).substr(at, piece);
+                decoded += decoder.decode(bytes, at + piece >= c.bytes.size(), scratch);
+            }
+            EXPECT_EQ(decoded, c.expected) << "pieces of " << piece;
+        }
+    }
+
+    TextDecoder ascii;
+    std::string scratch;
+    const std::string_view plain = "13800138000\n";
+    EXPECT_EQ(ascii.decode(plain, false, scratch).data(), plain.data());
+
+    // Once a text is UTF-8, a byte that begins no character becomes U+FFFD, as does a character
+    // the end cuts short: what comes out is UTF-8 whatever comes in.
+    TextDecoder utf8;
+    EXPECT_EQ(utf8.decode("号码\n", false, scratch), "号码\n");
+    EXPECT_EQ(utf8.decode("\xFF"
+                          "1\xE4",
+                          false, scratch),
+              "\xEF\xBF\xBD"
+              "1");
+    EXPECT_EQ(utf8.decode("\xB8", true, scratch), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 } // namespace
 TEST(Encoding, InvalidUtf8IsReplacedByteByByte)
 {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Encoding.h"
+#include "base/InputLimits.h"
 #include "numbers/RulesSettings.h"
+#include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 namespace qorvane {
@@ -91,6 +93,37 @@ TEST(IniFile, SaveFailureIsReported)
     IniFile ini;
     ini.setValue("a", "b", "c");
     EXPECT_FALSE(ini.save(dir.file("no-such-folder/sys.ini")));
+}
+
+// A sys.ini past the bound is not read (a hundred megabytes of one once took gigabytes), is never
+// written over, and the commands that use its rules say so.
+TEST(IniFile, AFileLargerThanTheBoundIsNotRead)
+{
+    TempDir dir;
+    std::string padding;
+    while (padding.size() <= inputlimits::kMaxIniBytes)
+        padding += "; a comment line to fill the file\r\n";
+    const auto path = dir.write("sys.ini", kIniUtf8 + padding);
+    const auto before = std::filesystem::file_size(path);
+
+    const IniFile ini = IniFile::load(path);
+    EXPECT_TRUE(ini.tooLarge());
+    EXPECT_EQ(ini.value("其他", "键"), "");
+    RulesSettings settings{"13", "139", "130", "133"};
+    EXPECT_FALSE(settings.write(path));
+    EXPECT_EQ(std::filesystem::file_size(path), before);
+
+    auto clean = test::runCommand({"clean"}, "13800138000\n", dir.path());
+    EXPECT_EQ(clean.out, "");
+    EXPECT_NE(clean.err.find("is not read"), std::string::npos) << clean.err;
+    auto pick = test::runCommand({"pick", "--carrier", "移动"}, "13400138000\n", dir.path());
+    EXPECT_NE(pick.err.find("is not read"), std::string::npos) << pick.err;
+
+    // One byte under the bound is read as usual.
+    const auto fits = dir.write(
+        "fits.ini", kIniUtf8 + padding.substr(0, inputlimits::kMaxIniBytes - kIniUtf8.size()));
+    EXPECT_FALSE(IniFile::load(fits).tooLarge());
+    EXPECT_EQ(IniFile::load(fits).value("其他", "键"), "值");
 }
 
 TEST(IniFile, AFolderInPlaceOfTheFileReadsAsEmptyAndIsNeverReplaced)

@@ -117,6 +117,23 @@ TEST_P(WorkbookExportTest, ReplacesAnEarlierFileAndLeavesNoTemporaryFile)
     EXPECT_FALSE(std::filesystem::exists(m_dir.file("missing")));
 }
 
+// A stop asked while the rows go in (Ctrl-C in the directory command) abandons the workbook:
+// an earlier file of that name stays as it was, and no temporary file is left beside it.
+TEST_P(WorkbookExportTest, AStopKeepsTheEarlierFileAndLeavesNoTemporaryFile)
+{
+    const auto path = file("out");
+    ASSERT_TRUE(writeWorkbook(path, GetParam(), numbered(3), m_progress));
+    WorkbookRows rows = numbered(1000);
+    std::size_t asked = 0;
+    rows.stopRequested = [&] { return ++asked > 500; };
+    EXPECT_FALSE(writeWorkbook(path, GetParam(), rows, m_progress));
+    EXPECT_EQ(readBack(path, GetParam())[0].rows.size(), 4u);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, WorkbookExportTest,
                          testing::Values(WorkbookFormat::Xls, WorkbookFormat::Xlsx),
                          [](const auto& info) {

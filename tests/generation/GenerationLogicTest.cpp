@@ -4,6 +4,7 @@
 #include "generation/GenerationMemory.h"
 #include "generation/RegionTree.h"
 #include "generation/SegmentInput.h"
+#include "support/ChildProcess.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
@@ -128,8 +129,9 @@ TEST(GenerateCommand, ReadsSegmentsFromStandardInputWithoutArguments)
     EXPECT_EQ(test::runCommand({"generate"}, "").out, "");
 }
 
-TEST(GenerateCommand, RefusesAnythingButSevenDigitsBeforePrinting)
+TEST(GenerateCommand, RefusesAnythingButSevenDigits)
 {
+    // Arguments are all checked before anything is printed.
     for (const char* bad : {"139000", "13900000", "13a0000", "１３９００００"}) {
         SCOPED_TRACE(bad);
         const auto result = test::runCommand({"generate", "1390000", bad});
@@ -137,7 +139,34 @@ TEST(GenerateCommand, RefusesAnythingButSevenDigitsBeforePrinting)
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find(bad), std::string::npos) << result.err;
     }
-    EXPECT_EQ(test::runCommand({"generate"}, "1390000\n139000x\n").out, "");
+    // Standard input is expanded as it comes: the segments before a bad word are printed.
+    auto result = test::runCommand({"generate"}, "1390000\n139000x\n1390001\n");
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.out, linesOf("1390000"));
+    EXPECT_NE(result.err.find("'139000x'"), std::string::npos) << result.err;
+    // A word that never ends is refused once it is longer than a segment; the message quotes
+    // its start.
+    result = test::runCommand({"generate"}, "1390000 " + std::string(20'000'000, '1'));
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.out, linesOf("1390000"));
+    EXPECT_LT(result.err.size(), 200u) << result.err;
+}
+
+// Segments on standard input are decoded like every input (here UTF-16 without a byte-order
+// mark) and expanded as they arrive: a pipe still open has the numbers of what it sent.
+TEST(GenerateCommand, ExpandsSegmentsFromAPipeAsTheyArrive)
+{
+    const std::string utf16 = fromUtf8("1390000\r\n1300001", TextEncoding::Utf16Le).substr(2);
+    EXPECT_EQ(test::runCommand({"generate"}, utf16).out, linesOf("1390000") + linesOf("1300001"));
+
+    test::ChildProcess generate(test::kQorvaneBinary, {"generate"},
+                                {.pipeInput = true, .pipeOutput = true});
+    ASSERT_TRUE(generate.write("1390000\n 13000"));
+    EXPECT_EQ(generate.readOutput(120000), linesOf("1390000"));
+    ASSERT_TRUE(generate.write("01\n"));
+    EXPECT_EQ(generate.readOutput(240000), linesOf("1390000") + linesOf("1300001"));
+    generate.closeInput();
+    EXPECT_EQ(generate.wait(), 0);
 }
 
 } // namespace

@@ -1,9 +1,16 @@
+#include <csignal>
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "base/InterruptGuard.h"
+#include "base/NullProgress.h"
+#include "directory/WorkbookExport.h"
+#include "support/ChildProcess.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace qorvane {
 namespace {
@@ -42,6 +49,32 @@ TEST(ExtractCommand, AFileThatCannotBeReadAddsNothingAndFailsTheRun)
     EXPECT_EQ(r.err, "qorvane: fake.docx is not a Word document\n"
                      "qorvane: cannot open missing.txt\n"
                      "qorvane: cannot open folder\n");
+}
+
+// A .xls is read from a checked copy of its workbook stream in the temporary folder: Ctrl-C
+// while it is read removes the copy, and the program exits 130.
+TEST(ExtractCommand, InterruptedXlsLeavesNoTemporaryCopy)
+{
+    test::TempDir dir;
+    // Enough rows that reading them outlasts the signal.
+    WorkbookRows rows;
+    rows.titles = {"手机"};
+    rows.rowCount = 480'000;
+    rows.row = [](std::size_t r, std::vector<std::string>& cells) {
+        cells.push_back("联系 " + std::to_string(13800000000 + r));
+    };
+    NullProgress progress;
+    const auto workbook = dir.file("big.xls");
+    ASSERT_TRUE(writeWorkbook(workbook, WorkbookFormat::Xls, rows, progress));
+    const auto temporary = dir.file("tmp");
+    std::filesystem::create_directory(temporary);
+
+    test::ChildProcess extract(test::kQorvaneBinary, {"extract", workbook.string()},
+                               {.environment = {"TMPDIR=" + temporary.string()}});
+    ASSERT_TRUE(test::waitUntil([&] { return !std::filesystem::is_empty(temporary); }));
+    extract.signal(SIGINT);
+    EXPECT_EQ(extract.wait(), InterruptGuard::kExitCode);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
 }
 
 /// Text that never ends, as a pipe from a program that runs on: a number in every line.

@@ -1,17 +1,23 @@
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "base/Encoding.h"
+#include "base/InputLimits.h"
+#include "support/ChildProcess.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
 
 namespace qorvane {
 namespace {
 
+using test::ChildProcess;
 using test::runCommand;
 using test::TempDir;
+
+const std::string kSysIni = "[系统设置]\r\n手机号前两位=13;18\r\n";
 
 std::vector<std::string> sortedLines(const std::string& text)
 {
@@ -147,6 +153,137 @@ TEST(ListCommandsTest, LargeInputKeepsEveryLine)
         EXPECT_TRUE(result.out == expected)
             << "outputs differ, sizes " << result.out.size() << " and " << expected.size();
     }
+}
+
+// UTF-16 without a byte-order mark is told by its zero bytes, as extract tells it, whether the
+// list comes from a file or a pipe, and so is AGAINST.
+TEST(ListCommandsTest, DecodeUtf16WithoutByteOrderMark)
+{
+    TempDir dir;
+    dir.write("sys.ini", kSysIni);
+    const std::string items = "13900000002\r\n号码\r\n13800000001\r\n13900000002\r\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    for (TextEncoding encoding : {TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        // fromUtf8 writes a byte-order mark; these files have none.
+        auto bare = [&](const std::string& text) { return fromUtf8(text, encoding).substr(2); };
+        const std::string input = bare(items);
+        const std::string file = dir.write("items.txt", input).string();
+        const std::string against = dir.write("against.txt", bare("tel 13900000002\n")).string();
+        const Case cases[] = {
+            {{"sort"}, "13800000001\n13900000002\n13900000002\n号码\n"},
+            {{"dedupe"}, "13900000002\n号码\n13800000001\n"},
+            {{"clean"}, "13900000002\n13800000001\n13900000002\n"},
+            {{"filter", against}, "号码\n13800000001\n13900000002\n"},
+            {{"pick", "--contains", "139"}, "13900000002\n13900000002\n"},
+        };
+        for (const auto& c : cases) {
+            for (bool fromFile : {false, true}) {
+                auto args = c.args;
+                if (fromFile)
+                    args.push_back(file);
+                auto result = runCommand(args, fromFile ? std::string() : input, dir.path());
+                EXPECT_EQ(result.code, 0) << args[0] << result.err;
+                EXPECT_EQ(result.out, c.out) << args[0] << (fromFile ? " FILE" : " stdin");
+            }
+        }
+        auto shuffled = runCommand({"shuffle", file});
+        EXPECT_EQ(sortedLines(shuffled.out), sortedLines(runCommand({"sort", file}).out));
+    }
+}
+
+// One line longer than the bound ends every list command with a message and exit 1 instead of
+// filling memory: a file without line breaks, text that decodes to such a line, a device that
+// never ends. A line of exactly the bound is taken.
+TEST(ListCommandsTest, RefuseALineLongerThanTheBound)
+{
+    TempDir dir;
+    dir.write("sys.ini", kSysIni);
+    constexpr std::size_t kMax = inputlimits::kMaxListLineBytes;
+    const std::string longest(kMax, '7');
+    const std::string tooLong = std::string(kMax - 10, 'x') + "号号号号"; // 12 bytes in UTF-8
+    const std::string good = dir.write("good.txt", longest + "\n13800000001\n").string();
+    const std::string longAscii =
+        dir.write("ascii.txt", "13800000001\n" + longest + "7\n13800000002\n").string();
+    const std::string longGbk =
+        dir.write("gbk.txt", "13800000001\n" + utf8ToGb18030(tooLong) + "\n").string();
+    const std::string longLast = dir.write("last.txt", "13800000001\n" + longest + "7").string();
+
+    const std::vector<std::vector<std::string>> commands = {
+        {"dedupe"},
+        {"sort"},
+        {"shuffle"},
+        {"clean"},
+        {"filter", good},
+        {"pick", "--contains", "0"},
+        {"export", "all", "--to", dir.file("out").string()},
+    };
+    for (const auto& command : commands) {
+        for (const std::string& file : {longAscii, longGbk, longLast, std::string("/dev/zero")}) {
+            auto args = command;
+            args.push_back(file);
+            auto result = runCommand(args, {}, dir.path());
+            EXPECT_EQ(result.code, 1) << command[0] << ' ' << file;
+            EXPECT_NE(result.err.find("longer than " + std::to_string(kMax)), std::string::npos)
+                << command[0] << ' ' << file << ": " << result.err;
+        }
+        // The same through standard input, and a line of exactly the bound.
+        auto args = command;
+        EXPECT_EQ(runCommand(args, "1\n" + longest + "77\n", dir.path()).code, 1) << command[0];
+        args.push_back(good);
+        EXPECT_EQ(runCommand(args, {}, dir.path()).code, 0) << command[0];
+    }
+    // A filter line by line has printed the lines before the long one.
+    EXPECT_EQ(runCommand({"clean", longAscii}, {}, dir.path()).out, "13800000001\n");
+}
+
+// Empty lines are no items: sort and shuffle only count them, dedupe keeps the first. 64 MB of
+// them once took over half a gigabyte; now they fit in a fraction of that.
+TEST(ListCommandsTest, EmptyLinesCostNoMemory)
+{
+    if (test::kAddressSpaceLimits) {
+        TempDir dir;
+        constexpr std::size_t kBlanks = 64 << 20;
+        const std::string blanks = dir.write("blanks.txt", std::string(kBlanks, '\n')).string();
+        for (const char* command : {"sort", "shuffle", "dedupe"}) {
+            ChildProcess child(test::kQorvaneBinary, {command, blanks},
+                               {.dir = dir.path(),
+                                .out = dir.file("out.txt"),
+                                .addressSpace = std::size_t(256) << 20});
+            EXPECT_EQ(child.wait(), 0) << command;
+            EXPECT_EQ(std::filesystem::file_size(dir.file("out.txt")),
+                      std::string_view(command) == "dedupe" ? 1u : kBlanks)
+                << command;
+        }
+    }
+    // Where they stand: first in a sort, anywhere in a shuffle, once in a dedupe.
+    EXPECT_EQ(runCommand({"sort"}, "2\n\n1\n\n").out, "\n\n1\n2\n");
+    EXPECT_EQ(runCommand({"dedupe"}, "2\n\n1\n\n2\n").out, "2\n\n1\n");
+    // Two empty lines, "1" and "2" have 4! / 2! = 12 orders, and shuffle makes each of them.
+    std::set<std::string> orders;
+    for (int i = 0; i < 2000 && orders.size() < 12; ++i)
+        orders.insert(runCommand({"shuffle"}, "\n\n1\n2\n").out);
+    EXPECT_EQ(orders.size(), 12u);
+}
+
+// clean tests each line alone: it prints a line as soon as it is read, while the pipe that
+// feeds it is still open, and holds one block of the input at most.
+TEST(ListCommandsTest, CleanPrintsLinesBeforeItsInputEnds)
+{
+    TempDir dir;
+    dir.write("sys.ini", kSysIni);
+    ChildProcess clean(test::kQorvaneBinary, {"clean"},
+                       {.dir = dir.path(), .pipeInput = true, .pipeOutput = true});
+    ASSERT_TRUE(clean.write("13800000001\nabc\n"));
+    EXPECT_EQ(clean.readOutput(12), "13800000001\n");
+    ASSERT_TRUE(clean.write("1880000"));
+    ASSERT_TRUE(clean.write("0002\r\n"));
+    EXPECT_EQ(clean.readOutput(24), "13800000001\n18800000002\n");
+    clean.closeInput();
+    EXPECT_EQ(clean.wait(), 0);
 }
 
 } // namespace

@@ -1,11 +1,17 @@
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "base/InterruptGuard.h"
 #include "db/DbFixture.h"
 #include "processing/ClassificationRegions.h"
+#include "support/ChildProcess.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 namespace qorvane {
 namespace {
@@ -134,6 +140,61 @@ TEST(ExportCommand, CarrierRegionAndFailures)
                                           {"export", "all", "--to", base, "--size", "5"},
                                           {"export", "batch", "--to", base, "--size", "0"}})
         EXPECT_EQ(runCommand(args, kItems, dir.path()).code, 2) << args.size();
+}
+
+// Ctrl-C or SIGTERM while an export writes: the file being written goes with its temporary
+// name, every finished file stays whole, and the program exits 130.
+TEST(ExportCommand, InterruptLeavesOnlyWholeFiles)
+{
+    test::TempDir dir;
+    // Far more batches than the signal lets it write.
+    constexpr long long kFirst = 13000000000;
+    constexpr int kNumbers = 2'000'000;
+    constexpr int kBatch = 10;
+    std::string numbers;
+    numbers.reserve(kNumbers * 12);
+    for (int i = 0; i < kNumbers; ++i)
+        numbers += std::to_string(kFirst + i) + '\n';
+    const std::string input = dir.write("numbers.txt", numbers).string();
+
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const auto out = dir.file("out" + std::to_string(signal));
+        std::filesystem::create_directory(out);
+        test::ChildProcess run(test::kQorvaneBinary,
+                               {"export", "batch", "--size", std::to_string(kBatch), "--to",
+                                (out / "n").string(), input},
+                               {.dir = dir.path()});
+        // Signalled once a first file is finished.
+        auto finished = [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(out)) {
+                if (entry.path().string().ends_with("条.txt"))
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(test::waitUntil(finished));
+        run.signal(signal);
+        EXPECT_EQ(run.wait(), InterruptGuard::kExitCode);
+
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            // n_0001_10条.txt, …: the batch's number tells which numbers it holds.
+            const std::string name = entry.path().filename().string();
+            ASSERT_TRUE(name.starts_with("n_") && name.ends_with("_10条.txt")) << name;
+            const long long batch = std::stoll(name.substr(2, name.find('_', 2) - 2));
+            std::string expected;
+            for (int k = 0; k < kBatch; ++k)
+                expected += std::to_string(kFirst + (batch - 1) * kBatch + k) + "\r\n";
+            std::ifstream file(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << file.rdbuf();
+            EXPECT_EQ(bytes.str(), expected) << name;
+            ++files;
+        }
+        EXPECT_GT(files, 0u);
+        EXPECT_LT(files, std::size_t(kNumbers / kBatch));
+    }
 }
 
 TEST(ClassificationRegions, QueriesThenReadsTheTableOnce)
