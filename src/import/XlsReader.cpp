@@ -20,9 +20,40 @@ constexpr std::uint16_t kBof = 0x0809;
 constexpr std::uint16_t kFilePass = 0x002F;
 constexpr std::uint16_t kDimensions = 0x0200;
 constexpr std::uint16_t kMaxRecordLength = 8224;
+constexpr std::uint16_t kFormat = 0x041E;
+constexpr std::uint16_t kLabel = 0x0204;
+constexpr std::uint16_t kBiff8 = 0x0600;
+
+/// Whether the text of a FORMAT or LABEL record lies within the record: libfreexl copies as many
+/// characters as the record's count says, wherever they end.
+bool textFits(std::uint16_t type, std::string_view body, bool biff8)
+{
+    if (type != kFormat && type != kLabel)
+        return true;
+    // The count follows the format's index, or the cell's row, column and format.
+    const std::size_t at = type == kFormat ? 2 : 6;
+    if (!biff8) {
+        // BIFF5: 8-bit characters after a count of one byte (FORMAT) or two (LABEL).
+        const std::size_t countBytes = type == kFormat ? 1 : 2;
+        if (body.size() < at + countBytes)
+            return false;
+        const std::size_t chars =
+            type == kFormat ? static_cast<unsigned char>(body[at]) : u16(body, at);
+        return at + countBytes + chars <= body.size();
+    }
+    // BIFF8: a count, option flags (16-bit characters, rich-text runs, phonetic data), then the
+    // runs' and the phonetic data's sizes when present.
+    if (body.size() < at + 3)
+        return false;
+    const std::size_t chars = u16(body, at);
+    const auto flags = static_cast<unsigned char>(body[at + 2]);
+    const std::size_t header = at + 3 + ((flags & 0x08) ? 2 : 0) + ((flags & 0x04) ? 4 : 0);
+    return header + chars * ((flags & 0x01) ? 2 : 1) <= body.size();
+}
 
 /// Walks the workbook stream's records: BIFF5/8 only, no record longer than BIFF allows,
-/// no encryption, and the used ranges of all sheets within kMaxXlsCells together.
+/// no encryption, no format or label text running past its record, and the used ranges of all
+/// sheets within kMaxXlsCells together.
 ImportError checkWorkbook(const std::filesystem::path& path, std::string& bytes)
 {
     CompoundFile file;
@@ -33,6 +64,7 @@ ImportError checkWorkbook(const std::filesystem::path& path, std::string& bytes)
         return error;
     if (bytes.size() < 4 || u16(bytes, 0) != kBof)
         return ImportError::WrongFormat;
+    const bool biff8 = bytes.size() >= 6 && u16(bytes, 4) == kBiff8;
     std::uint64_t cells = 0;
     std::size_t at = 0;
     while (at + 4 <= bytes.size()) {
@@ -43,6 +75,8 @@ ImportError checkWorkbook(const std::filesystem::path& path, std::string& bytes)
         std::string_view body = std::string_view(bytes).substr(at + 4, length);
         if (type == kFilePass)
             return ImportError::Encrypted;
+        if (!textFits(type, body, biff8))
+            return ImportError::Damaged;
         if (type == kDimensions) {
             std::uint64_t rows = 0;
             std::uint64_t columns = 0;

@@ -312,6 +312,9 @@ TEST(ImportFile, BadAndHostileFilesAreRefused)
         {kData / "damaged-directory.doc", ImportError::WrongFormat},
         // Made by fuzz_xls from the .xls fixtures: a damaged directory, the same loss in libgsf.
         {kData / "damaged-directory.xls", ImportError::WrongFormat},
+        // Made by fuzz_xls: a FORMAT record whose text claims 65,529 UTF-16 characters in a
+        // record of 12 bytes, which libfreexl would copy from past its buffer.
+        {kData / "format-past-record.xls", ImportError::Damaged},
     };
     for (const auto& c : cases) {
         Imported got = import(c.path);
