@@ -86,6 +86,9 @@ ImportError checkWorkbook(const std::filesystem::path& path, std::string& bytes)
             } else if (length >= 10) {
                 rows = u16(body, 2);
                 columns = u16(body, 6);
+            } else {
+                // libfreexl would take the range from whatever its buffer last held.
+                return ImportError::Damaged;
             }
             cells += rows * columns;
             if (cells > importlimits::kMaxXlsCells)

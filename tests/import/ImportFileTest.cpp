@@ -315,6 +315,9 @@ TEST(ImportFile, BadAndHostileFilesAreRefused)
         // Made by fuzz_xls: a FORMAT record whose text claims 65,529 UTF-16 characters in a
         // record of 12 bytes, which libfreexl would copy from past its buffer.
         {kData / "format-past-record.xls", ImportError::Damaged},
+        // Made by fuzz_xls: a DIMENSIONS record of no bytes, whose range libfreexl would take
+        // from its buffer's last record and read cells far past its allocation.
+        {kData / "empty-dimensions.xls", ImportError::Damaged},
     };
     for (const auto& c : cases) {
         Imported got = import(c.path);
