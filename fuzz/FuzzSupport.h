@@ -15,7 +15,7 @@
 #include "base/Encoding.h"
 #include "import/NumberExtractor.h"
 #include "import/TextSink.h"
-#include "numbers/NumberPattern.h"
+#include "numbers/NumberScanner.h"
 
 namespace qorvane::fuzz {
 
@@ -94,8 +94,11 @@ public:
     // large (a .doc piece table may repeat one stretch many times).
     static constexpr std::size_t kMaxJoined = 16u << 20;
 
+    // The shipped rule, written forms included: the widest the extraction goes.
+    static constexpr RecognitionRule kRule{0x3F8, true};
+
     CheckingSink()
-        : m_extractor([this](std::string_view number) { m_numbers.emplace_back(number); })
+        : m_extractor(kRule, [this](std::string_view number) { m_numbers.emplace_back(number); })
     {
     }
 
@@ -128,8 +131,9 @@ public:
         m_extractor.finish();
         if (!m_cutShort) {
             check(isValidUtf8(m_joined), "running text is not UTF-8");
-            const std::vector<std::string_view> expected =
-                NumberPattern::mobile().findAll(m_joined);
+            std::vector<std::string> expected;
+            NumberScanner(kRule).forEach(m_joined,
+                                         [&](std::string_view n) { expected.emplace_back(n); });
             check(expected.size() == m_numbers.size(), "extraction count differs from pattern");
             for (std::size_t i = 0; i < expected.size(); ++i)
                 check(expected[i] == m_numbers[i], "extraction differs from pattern");

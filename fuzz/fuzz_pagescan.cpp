@@ -6,24 +6,36 @@
 
 #include "FuzzSupport.h"
 #include "crawl/PageScan.h"
-#include "import/MobileScanner.h"
+#include "numbers/NumberScanner.h"
+#include "support/Pcre2Pattern.h"
 
 using namespace qorvane;
 
 namespace {
 
 // The expressions the hand-written scans stand for, run by PCRE2 to compare with.
-const NumberPattern& linkPattern()
+const Pcre2Pattern& linkPattern()
 {
-    static const NumberPattern pattern(
+    static const Pcre2Pattern pattern(
         "(https?|ftp|file)://[-A-Z0-9+&@#/%?=~_|!:,.;]*[-A-Z0-9+&@#/%=~_|]", true);
     return pattern;
 }
 
-const NumberPattern& mobileByPcre()
+// The classic rule and the shipped one (13 to 19, written forms).
+constexpr RecognitionRule kRules[] = {{0x128, false}, {0x3F8, true}};
+
+const Pcre2Pattern& ruleByPcre(std::size_t which)
 {
-    static const NumberPattern pattern("1[358][0-9]{9}");
-    return pattern;
+    static const Pcre2Pattern classic(recognitionRegex(kRules[0]));
+    static const Pcre2Pattern shipped(recognitionRegex(kRules[1]));
+    return which == 0 ? classic : shipped;
+}
+
+std::vector<std::string> numbersOf(const NumberScanner& scanner, std::string_view page)
+{
+    std::vector<std::string> numbers;
+    scanner.forEach(page, [&](std::string_view n) { numbers.emplace_back(n); });
+    return numbers;
 }
 
 void sameMatches(std::string_view page, const std::vector<std::string_view>& found,
@@ -48,25 +60,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     sameMatches(page, findLinks(page), linkPattern().findAll(page), "findLinks differs");
 
-    const std::vector<std::string_view> numbers = NumberPattern::mobile().findAll(page);
-    sameMatches(page, numbers, mobileByPcre().findAll(page), "mobile scan differs");
+    for (std::size_t which = 0; which < std::size(kRules); ++which) {
+        const NumberScanner scanner(kRules[which]);
+        const std::vector<std::string> numbers = numbersOf(scanner, page);
+        fuzz::check(numbers == matchDigits(ruleByPcre(which).findAll(page)), "scanner differs");
 
-    // The import's scanner, a few matches at a time, finds the same.
-    std::vector<std::string_view> scanned;
-    std::size_t from = 0;
-    std::size_t found[3];
-    for (;;) {
-        const std::size_t n = findMobileNumbers(page, from, found, std::size(found));
-        for (std::size_t i = 0; i < n; ++i)
-            scanned.push_back(page.substr(found[i], 11));
-        if (n < std::size(found))
-            break;
+        // A few matches at a time, and with the end undecided until the last call, the same.
+        std::vector<std::string> scanned;
+        std::size_t from = 0;
+        NumberScanner::Match found[3];
+        char buffer[11];
+        for (bool ends : {false, true}) {
+            for (;;) {
+                const std::size_t n = scanner.find(page, from, ends, found, std::size(found));
+                for (std::size_t i = 0; i < n; ++i)
+                    scanned.emplace_back(NumberScanner::digits(page, found[i], buffer));
+                if (n < std::size(found))
+                    break;
+            }
+            fuzz::check(ends || from + NumberScanner::kLongestMatch + NumberScanner::kLookahead >=
+                                    page.size(),
+                        "undecided too early");
+        }
+        fuzz::check(scanned == numbers, "batched scan differs");
+        const auto first = scanner.first(page);
+        fuzz::check(numbers.empty()
+                        ? !first
+                        : first && NumberScanner::digits(page, *first, buffer) == numbers[0],
+                    "first match differs");
     }
-    sameMatches(page, scanned, numbers, "import scanner differs");
-    const std::size_t first = findMobileNumber(page, 0);
-    fuzz::check(numbers.empty()
-                    ? first == std::string_view::npos
-                    : first == static_cast<std::size_t>(numbers[0].data() - page.data()),
-                "first match differs");
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "import/ImportFormat.h"
 #include "import/NumberExtractor.h"
 #include "import/TextReader.h"
+#include "numbers/RulesSettings.h"
 
 namespace qorvane {
 namespace {
@@ -35,8 +36,9 @@ private:
 /// stopped once the numbers can go nowhere.
 class PieceExtractor : public NumberExtractor {
 public:
-    PieceExtractor(OnNumber onNumber, std::function<void()> onPiece, const std::ostream& out)
-        : NumberExtractor(std::move(onNumber))
+    PieceExtractor(const RecognitionRule& rule, OnNumber onNumber, std::function<void()> onPiece,
+                   const std::ostream& out)
+        : NumberExtractor(rule, std::move(onNumber))
         , m_onPiece(std::move(onPiece))
         , m_out(out)
     {
@@ -59,6 +61,14 @@ private:
 
 int runExtractCommand(std::span<const std::string> args, CommandIo& io)
 {
+    // The numbers recognised are those sys.ini's prefixes allow; without the file, or without
+    // a "1" + digit prefix in it, the classic 1[358] rule.
+    const auto ini = readSettingsFile(io);
+    if (!ini)
+        return 1;
+    const RecognitionRule rule =
+        RecognitionRule::fromRules(RulesSettings::fromIni(*ini).toStartupRules());
+
     std::string out;
     auto flush = [&] {
         io.out.write(out.data(), static_cast<std::streamsize>(out.size()));
@@ -69,6 +79,7 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
     // so one that fails adds nothing.
     bool streaming = false;
     PieceExtractor extractor(
+        rule,
         [&](std::string_view number) {
             out.append(number);
             out += '\n';

@@ -2,37 +2,33 @@
 
 #include <algorithm>
 
-#include "import/MobileScanner.h"
-
 namespace qorvane {
 namespace {
 
-constexpr std::size_t kNumberLength = 11;
-// A number that begins in one stretch reaches at most this far into the next.
-constexpr std::size_t kMaxCarry = kNumberLength - 1;
 constexpr std::uint32_t kNotScanned = 0xFFFFFFFF;
 constexpr std::uint32_t kNoNumber = 0xFFFFFFFE;
-
-inline bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+// Joined to the held-back bytes from the next stretch: enough that every place in them is
+// decided, and that the search goes on in that stretch with its look-back inside it.
+constexpr std::size_t kJoin =
+    NumberScanner::kLongestMatch + NumberScanner::kLookahead + NumberScanner::kLookbehind;
 
 } // namespace
 
-NumberExtractor::NumberExtractor(OnNumber onNumber)
-    : m_onNumber(std::move(onNumber))
+NumberExtractor::NumberExtractor(const RecognitionRule& rule, OnNumber onNumber)
+    : m_scanner(rule)
+    , m_onNumber(std::move(onNumber))
 {
 }
 
-std::size_t NumberExtractor::emitAll(std::string_view text, std::size_t from)
+std::size_t NumberExtractor::emitAll(std::string_view text, std::size_t from, bool textEnds)
 {
-    std::size_t found[256];
+    NumberScanner::Match found[256];
+    char buffer[11];
     std::size_t n;
     do {
-        n = findMobileNumbers(text, from, found, std::size(found));
+        n = m_scanner.find(text, from, textEnds, found, std::size(found));
         for (std::size_t i = 0; i < n; ++i)
-            m_onNumber(text.substr(found[i], kNumberLength));
+            m_onNumber(NumberScanner::digits(text, found[i], buffer));
         m_count += n;
     } while (n == std::size(found));
     return from;
@@ -40,53 +36,45 @@ std::size_t NumberExtractor::emitAll(std::string_view text, std::size_t from)
 
 void NumberExtractor::keepTail(std::string_view text, std::size_t from)
 {
-    // Keeps the earliest place in the last ten bytes (past the last match) where a number could
-    // still begin: a '1', then 3, 5 or 8, then only digits up to the end.
-    std::size_t start = std::max(from, text.size() > kMaxCarry ? text.size() - kMaxCarry : 0);
-    for (std::size_t q = start; q < text.size(); ++q) {
-        if (text[q] != '1')
-            continue;
-        bool open =
-            q + 1 == text.size() ||
-            ((text[q + 1] == '3' || text[q + 1] == '5' || text[q + 1] == '8') &&
-             std::all_of(text.begin() + static_cast<std::ptrdiff_t>(q) + 2, text.end(), isDigit));
-        if (open) {
-            m_carry.assign(text.substr(q));
-            return;
-        }
-    }
-    m_carry.clear();
+    const std::size_t context = std::min(from, NumberScanner::kLookbehind);
+    m_carry.assign(text.substr(from - context));
+    m_carryFrom = context;
 }
 
 void NumberExtractor::text(std::string_view utf8)
 {
     std::size_t from = 0;
     if (!m_carry.empty()) {
-        // Joins the held-back bytes to the first bytes of this stretch: every number that
-        // begins in them ends within those bytes.
         const std::size_t held = m_carry.size();
-        const std::size_t take = std::min(utf8.size(), kMaxCarry);
-        m_carry.append(utf8.substr(0, take));
+        const std::size_t take = std::min(utf8.size(), kJoin);
         std::string joined;
         joined.swap(m_carry);
-        std::size_t resume = emitAll(joined, 0);
+        joined.append(utf8.substr(0, take));
+        const std::size_t stopped = emitAll(joined, m_carryFrom, false);
         if (take == utf8.size()) {
-            keepTail(joined, resume);
+            keepTail(joined, stopped);
             return;
         }
-        from = resume > held ? resume - held : 0;
+        // Every place within the held-back bytes and the first ones of this stretch is decided
+        // in `joined`: the search goes on in this stretch past them.
+        from = stopped - held;
     }
-    keepTail(utf8, emitAll(utf8, from));
+    keepTail(utf8, emitAll(utf8, from, false));
+}
+
+void NumberExtractor::emitFirst(std::string_view text, std::size_t from)
+{
+    if (auto match = m_scanner.first(text, from)) {
+        char buffer[11];
+        m_onNumber(NumberScanner::digits(text, *match, buffer));
+        ++m_count;
+    }
 }
 
 void NumberExtractor::cell(std::string_view utf8, std::uint32_t)
 {
     finish();
-    std::size_t at = findMobileNumber(utf8, 0);
-    if (at != std::string_view::npos) {
-        m_onNumber(utf8.substr(at, kNumberLength));
-        ++m_count;
-    }
+    emitFirst(utf8, 0);
 }
 
 void NumberExtractor::sharedStrings(std::size_t count)
@@ -104,18 +92,19 @@ void NumberExtractor::sharedCell(std::string_view utf8, std::uint32_t row, std::
     finish();
     std::uint32_t& first = m_sharedFirst[index];
     if (first == kNotScanned) {
-        const std::size_t at = findMobileNumber(utf8, 0);
-        first = at == std::string_view::npos ? kNoNumber : static_cast<std::uint32_t>(at);
+        const auto match = m_scanner.first(utf8);
+        first = match ? static_cast<std::uint32_t>(match->start) : kNoNumber;
     }
-    if (first != kNoNumber) {
-        m_onNumber(utf8.substr(first, kNumberLength));
-        ++m_count;
-    }
+    if (first != kNoNumber)
+        emitFirst(utf8, first);
 }
 
 void NumberExtractor::finish()
 {
+    if (!m_carry.empty())
+        emitAll(m_carry, m_carryFrom, true);
     m_carry.clear();
+    m_carryFrom = 0;
 }
 
 } // namespace qorvane

@@ -9,8 +9,9 @@ namespace {
 /// Collects the extraction routine's numbers and drives the progress.
 class CollectingSink : public TextSink {
 public:
-    CollectingSink(ImportResult& result, Progress& progress, std::stop_token stop)
-        : m_extractor([&result](std::string_view n) { result.numbers.add(n); })
+    CollectingSink(ImportResult& result, const RecognitionRule& rule, Progress& progress,
+                   std::stop_token stop)
+        : m_extractor(rule, [&result](std::string_view n) { result.numbers.add(n); })
         , m_progress(progress)
         , m_stop(std::move(stop))
     {
@@ -42,11 +43,13 @@ private:
     std::stop_token m_stop;
 };
 
-template <typename Read> ImportResult collect(Progress& progress, std::stop_token stop, Read&& read)
+template <typename Read>
+ImportResult collect(const RecognitionRule& rule, Progress& progress, std::stop_token stop,
+                     Read&& read)
 {
     ImportResult result;
     progress.setMaximum(0);
-    CollectingSink sink(result, progress, std::move(stop));
+    CollectingSink sink(result, rule, progress, std::move(stop));
     result.error = read(sink);
     sink.finish();
     if (result.error != ImportError::None)
@@ -58,15 +61,16 @@ template <typename Read> ImportResult collect(Progress& progress, std::stop_toke
 } // namespace
 
 ImportResult importNumbers(const std::filesystem::path& path, ImportFormat format,
-                           Progress& progress, std::stop_token stop)
+                           const RecognitionRule& rule, Progress& progress, std::stop_token stop)
 {
-    return collect(progress, std::move(stop),
+    return collect(rule, progress, std::move(stop),
                    [&](TextSink& sink) { return readImportFile(path, format, sink); });
 }
 
-ImportResult importNumbersFromText(std::string_view text, Progress& progress, std::stop_token stop)
+ImportResult importNumbersFromText(std::string_view text, const RecognitionRule& rule,
+                                   Progress& progress, std::stop_token stop)
 {
-    return collect(progress, std::move(stop),
+    return collect(rule, progress, std::move(stop),
                    [&](TextSink& sink) { return readTextBytes(text, sink); });
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "import/MobileScanner.h"
+#include "import/Utf8Check.h"
 
 namespace qorvane {
 namespace {

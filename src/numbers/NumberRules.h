@@ -27,6 +27,8 @@ struct NumberRules {
     std::string firstTwoDigits;
     /// Three-digit prefixes of each carrier, indexed by Carrier.
     std::array<std::vector<std::string>, 3> carrierPrefixes;
+    /// Also recognise numbers written in groups ("138-1234-5678") or in full-width digits.
+    bool writtenForms = false;
 
     /// Exactly 11 bytes, the first two equal to an entry of firstTwoDigits. An empty entry
     /// matches nothing.

@@ -9,6 +9,7 @@ constexpr const char* kFirstTwoKey = "手机号前两位";
 constexpr const char* kMobileKey = "移动前三位";
 constexpr const char* kUnicomKey = "联通前三位";
 constexpr const char* kTelecomKey = "电信前三位";
+constexpr const char* kWrittenFormsKey = "识别分隔号码";
 
 std::string trimBlanks(std::string s)
 {
@@ -26,6 +27,7 @@ NumberRules makeRules(const RulesSettings& settings, bool trim)
 {
     NumberRules rules;
     rules.firstTwoDigits = settings.firstTwoDigits;
+    rules.writtenForms = settings.writtenForms;
     const std::string* texts[] = {&settings.mobile, &settings.unicom, &settings.telecom};
     for (Carrier c : kCarriers) {
         auto entries = splitText(*texts[static_cast<std::size_t>(c)], ';');
@@ -48,7 +50,8 @@ RulesSettings RulesSettings::read(const std::filesystem::path& iniPath, std::err
 RulesSettings RulesSettings::fromIni(const IniFile& ini)
 {
     return {ini.value(kRulesSection, kFirstTwoKey), ini.value(kRulesSection, kMobileKey),
-            ini.value(kRulesSection, kUnicomKey), ini.value(kRulesSection, kTelecomKey)};
+            ini.value(kRulesSection, kUnicomKey), ini.value(kRulesSection, kTelecomKey),
+            ini.value(kRulesSection, kWrittenFormsKey) == "1"};
 }
 
 bool RulesSettings::write(const std::filesystem::path& iniPath) const
@@ -61,6 +64,7 @@ bool RulesSettings::write(const std::filesystem::path& iniPath) const
     ini.setValue(kRulesSection, kMobileKey, mobile);
     ini.setValue(kRulesSection, kUnicomKey, unicom);
     ini.setValue(kRulesSection, kTelecomKey, telecom);
+    ini.setValue(kRulesSection, kWrittenFormsKey, writtenForms ? "1" : "0");
     return ini.save(iniPath);
 }
 

@@ -7,7 +7,7 @@
 #include "base/TextFile.h"
 #include "numbers/LineBuffer.h"
 #include "numbers/ListCountText.h"
-#include "numbers/NumberPattern.h"
+#include "numbers/NumberScanner.h"
 
 namespace qorvane {
 namespace {
@@ -105,12 +105,11 @@ void importLines(NumberList& list, std::string_view text, Progress& progress)
     progress.setPosition(0);
 }
 
-std::size_t extractNumbers(NumberList& list, std::string_view text, Progress& progress)
+std::size_t extractNumbers(NumberList& list, std::string_view text, const RecognitionRule& rule,
+                           Progress& progress)
 {
     NumberList found;
-    for (std::size_t at = nextMobileMatch(text, 0); at != std::string_view::npos;
-         at = nextMobileMatch(text, at + 11))
-        found.add(text.substr(at, 11));
+    NumberScanner(rule).forEach(text, [&](std::string_view number) { found.add(number); });
     const std::size_t count = found.size();
     progress.setMaximum(static_cast<std::int64_t>(count));
     list.addAll(std::move(found));
@@ -223,11 +222,12 @@ std::optional<ListJob> prepareListAction(const ListRequest& request)
         });
     }
     case ListAction::Extract: {
+        const RecognitionRule rule = RecognitionRule::fromRules(request.rules);
         if (request.source == ExtractionSource::Clipboard) {
             std::string text = request.prompts.clipboard.text();
-            return ListJob([text = std::move(text)](NumberList& list, Progress& progress) {
+            return ListJob([text = std::move(text), rule](NumberList& list, Progress& progress) {
                 ListOutcome outcome;
-                extractNumbers(list, text, progress);
+                extractNumbers(list, text, rule, progress);
                 outcome.label = countWordingA(list.size());
                 return outcome;
             });
@@ -235,14 +235,14 @@ std::optional<ListJob> prepareListAction(const ListRequest& request)
         std::string path = request.prompts.files.openFile(textFileFilter());
         if (path.empty())
             return std::nullopt;
-        return ListJob([path](NumberList& list, Progress& progress) {
+        return ListJob([path, rule](NumberList& list, Progress& progress) {
             ListOutcome outcome;
             auto text = readChosenFile(path, outcome);
             if (!text) {
                 outcome.listChanged = false;
                 return outcome;
             }
-            extractNumbers(list, *text, progress);
+            extractNumbers(list, *text, rule, progress);
             outcome.label = countWordingA(list.size());
             return outcome;
         });

@@ -11,6 +11,7 @@
 #include "base/Prompts.h"
 #include "numbers/NumberList.h"
 #include "numbers/NumberRules.h"
+#include "numbers/NumberScanner.h"
 
 namespace qorvane {
 
@@ -65,8 +66,9 @@ std::string writeFailedMessage(const std::string& path);
 /// Adds the last 11 bytes of every line of `text` (LF, CR LF or CR; a last line without a line
 /// break counts too).
 void importLines(NumberList& list, std::string_view text, Progress& progress);
-/// Adds every match of the mobile-number pattern in `text`, in order. Returns how many.
-std::size_t extractNumbers(NumberList& list, std::string_view text, Progress& progress);
+/// Adds every number `rule` finds in `text`, in order. Returns how many.
+std::size_t extractNumbers(NumberList& list, std::string_view text, const RecognitionRule& rule,
+                           Progress& progress);
 /// Turns sorted mode on: the list is in ascending text order and stays so.
 void sortNumbers(NumberList& list, ListSide side, Progress& progress);
 /// Turns sorted mode off and puts the items in a uniformly random order drawn from `seed`.

@@ -7,6 +7,7 @@
 
 #include "base/InterruptGuard.h"
 #include "db/DataMdb.h"
+#include "numbers/RulesSettings.h"
 #include "websearch/EngineHosts.h"
 #include "websearch/SearchTaskTable.h"
 #include "websearch/TaskSlot.h"
@@ -110,7 +111,8 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     // Without --for the run has no end but its own (a century is as good as none).
     const std::chrono::seconds limit = parsed->limit.value_or(std::chrono::hours(24 * 365 * 100));
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    slot.start(task, EngineHosts::fromIni(*ini));
+    slot.start(task, EngineHosts::fromIni(*ini),
+               RecognitionRule::fromRules(RulesSettings::fromIni(*ini).toStartupRules()));
     std::size_t printed = 0;
     for (;;) {
         printRows(slot.results(), printed, io.out);

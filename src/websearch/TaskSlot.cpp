@@ -8,7 +8,6 @@
 #include "crawl/PageFetcher.h"
 #include "crawl/PageScan.h"
 #include "crawl/StopAwareWait.h"
-#include "numbers/NumberPattern.h"
 #include "websearch/EngineQuery.h"
 #include "websearch/LinkFilter.h"
 #include "websearch/WebText.h"
@@ -16,14 +15,16 @@
 namespace qorvane {
 
 struct TaskSlot::Run {
-    Run(const SearchTask& t, const EngineHosts& h)
+    Run(const SearchTask& t, const EngineHosts& h, const RecognitionRule& rule)
         : task(t)
         , hosts(h)
+        , scanner(rule)
     {
     }
 
     const SearchTask task; // a copy: the row cannot change while the task runs
     const EngineHosts hosts;
+    const NumberScanner scanner;
     std::stop_source stop;
     std::vector<std::string> links; ///< the engine walks' link list, under the engine lock
     mutable std::mutex workersMutex;
@@ -69,7 +70,7 @@ TaskSlot::~TaskSlot()
     endRun();
 }
 
-void TaskSlot::start(const SearchTask& task, const EngineHosts& hosts)
+void TaskSlot::start(const SearchTask& task, const EngineHosts& hosts, const RecognitionRule& rule)
 {
     PageFetcher::globalInit(); // before the first fetching thread
     endRun();
@@ -81,7 +82,7 @@ void TaskSlot::start(const SearchTask& task, const EngineHosts& hosts)
     }
     setStatus(SlotStatus::Searching);
 
-    m_run = std::make_unique<Run>(task, hosts);
+    m_run = std::make_unique<Run>(task, hosts, rule);
     Run& run = *m_run;
     if (task.isGeneral()) {
         for (Engine engine : kEngines)
@@ -323,7 +324,8 @@ void TaskSlot::extractionWorker(Run& run)
         if (!lastSlot)
             waitFor(stop, m_timing.fetchPause);
         std::string page = fetcher.fetch(url, stop);
-        std::vector<std::string_view> numbers = NumberPattern::mobile().findAll(page);
+        std::vector<std::string> numbers;
+        run.scanner.forEach(page, [&](std::string_view number) { numbers.emplace_back(number); });
 
         bool finished = false;
         {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "crawl/UrlQueue.h"
+#include "numbers/NumberScanner.h"
 #include "websearch/CrawlTiming.h"
 #include "websearch/EngineHosts.h"
 #include "websearch/SearchResults.h"
@@ -63,8 +64,10 @@ public:
 
     /// Starts `task` ("搜索中"). Threads of an earlier run are ended and joined first; the
     /// result list keeps its rows, and new rows are numbered after them. The workers start
-    /// one after another, the waits between them spent on a launcher thread.
-    void start(const SearchTask& task, const EngineHosts& hosts);
+    /// one after another, the waits between them spent on a launcher thread. Pages are
+    /// searched for the numbers `rule` recognises.
+    void start(const SearchTask& task, const EngineHosts& hosts,
+               const RecognitionRule& rule = RecognitionRule::classic());
     /// Stop by hand: run state 0, "停止中", every thread asked to end; does not block.
     void stop();
     /// Completes a stop by hand: joins the run's threads, then "停止".

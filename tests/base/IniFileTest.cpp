@@ -18,6 +18,7 @@ const std::string kIniUtf8 = "[系统设置]\r\n"
                              "移动前三位=134;135\r\n"
                              "联通前三位=130 ;131\r\n"
                              "电信前三位=133\r\n"
+                             "识别分隔号码=1\r\n"
                              "\r\n"
                              "[其他]\r\n"
                              "键=值\r\n";
@@ -31,7 +32,8 @@ TEST(IniFile, ReadsGbkAndUtf8Alike)
 
     for (const auto& path : {utf8, gbk}) {
         const RulesSettings settings = RulesSettings::read(path);
-        EXPECT_EQ(settings, (RulesSettings{"13;15; 18", "134;135", "130 ;131", "133"})) << path;
+        EXPECT_EQ(settings, (RulesSettings{"13;15; 18", "134;135", "130 ;131", "133", true}))
+            << path;
         EXPECT_EQ(IniFile::load(path).value("其他", "键"), "值");
     }
 }
@@ -51,7 +53,7 @@ TEST(IniFile, RewritingKeepsEncodingLineEndsAndOtherKeys)
     const std::string gbkText = utf8ToGb18030(kIniUtf8);
     const auto path = dir.write("sys.ini", gbkText);
 
-    // Writing the same four values back leaves the file as it was.
+    // Writing the same five values back leaves the file as it was.
     ASSERT_TRUE(RulesSettings::read(path).write(path));
     EXPECT_EQ(dir.read("sys.ini"), gbkText);
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "numbers/NumberPattern.h"
+#include "support/Pcre2Pattern.h"
 
 namespace qorvane {
 namespace {
@@ -19,7 +19,7 @@ TEST(PageScan, LinksInAnyCaseWithoutTrailingPunctuation)
 
 TEST(PageScan, SameLinksAsTheExpression)
 {
-    const NumberPattern expression(
+    const Pcre2Pattern expression(
         R"((https?|ftp|file)://[-A-Z0-9+&@#/%?=~_|!:,.;]*[-A-Z0-9+&@#/%=~_|])", /*caseless=*/true);
     for (std::string_view page :
          {"", "http://", "http://.", "hhttp://a.cn", "httpS://a.cn/!", "https:/a.cn http://b.cn;;",

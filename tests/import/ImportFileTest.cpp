@@ -11,7 +11,7 @@
 #include "import/ImportFormat.h"
 #include "import/NumberExtractor.h"
 #include "import/TextReader.h"
-#include "numbers/NumberPattern.h"
+#include "numbers/NumberScanner.h"
 #include "support/TempDir.h"
 
 namespace qorvane {
@@ -29,9 +29,9 @@ struct Imported {
 
 class RecordingSink : public TextSink {
 public:
-    explicit RecordingSink(Imported& out)
+    explicit RecordingSink(Imported& out, const RecognitionRule& rule = RecognitionRule::classic())
         : m_out(out)
-        , m_extractor([&out](std::string_view n) { out.numbers.emplace_back(n); })
+        , m_extractor(rule, [&out](std::string_view n) { out.numbers.emplace_back(n); })
     {
     }
     void text(std::string_view utf8) override { m_extractor.text(utf8); }
@@ -54,10 +54,14 @@ private:
     NumberExtractor m_extractor;
 };
 
-Imported import(const std::filesystem::path& path)
+// 13 to 19 with written forms, as the shipped settings have it.
+const RecognitionRule kShipped{0x3F8, true};
+
+Imported import(const std::filesystem::path& path,
+                const RecognitionRule& rule = RecognitionRule::classic())
 {
     Imported out;
-    RecordingSink sink(out);
+    RecordingSink sink(out, rule);
     out.error = readImportFile(path, importFormatOf(path), sink);
     sink.finish();
     return out;
@@ -187,6 +191,36 @@ TEST(ImportFile, XlsxStringsNumbersAndSheetOrder)
     EXPECT_EQ(got.numbers, (std::vector<std::string>{"18112345678", "18612345678", "15012345678",
                                                      "13800138000", "15912345678"}));
     EXPECT_EQ(got.sheetRows, (std::vector<std::uint32_t>{4, 1}));
+}
+
+TEST(ImportFile, WrittenFormsAcrossWordRunsAndInCells)
+{
+    // A document that splits its numbers over runs, as Word does around a change of format.
+    const std::string run = "<w:r><w:t xml:space=\"preserve\">";
+    const std::string end = "</w:t></w:r>";
+    test::TempDir dir;
+    writeZip(
+        dir.file("runs.docx"),
+        {{"_rels/.rels",
+          R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+          R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)"},
+         {"word/document.xml",
+          R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p>)" +
+              run + "电话 13" + end + run + "8-12" + end + run + "34-56" + end + run + "78" + end +
+              run + "，手机 １" + end + run + "５９ 1234" + end + run + " 567" + end + run + "8" +
+              end + "</w:p><w:p>" + run + "传真 0571-8888-1234，188 1234 5678" + end +
+              "</w:p></w:body></w:document>"}});
+    EXPECT_EQ(import(dir.file("runs.docx"), kShipped).numbers,
+              (std::vector<std::string>{"13812345678", "15912345678", "18812345678"}));
+    EXPECT_EQ(import(dir.file("runs.docx")).numbers, std::vector<std::string>{});
+
+    // A cell gives its first number only, in whatever form it is written.
+    writeZip(dir.file("book.xlsx"),
+             workbookMembers(R"(<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is>)"
+                             R"(<t>张 177-1234-5678 / 13912345678</t></is></c></row>)"
+                             R"(</sheetData></worksheet>)"));
+    EXPECT_EQ(import(dir.file("book.xlsx"), kShipped).numbers,
+              (std::vector<std::string>{"17712345678", "13800138000", "15912345678"}));
 }
 
 /// Keeps the running text and the cells a reader hands on, as they came.
@@ -362,24 +396,32 @@ TEST(ImportFile, CellsNamingOneLongSharedStringFinish)
 
 TEST(TextReader, LongTextsInEveryEncodingAreCutWithoutLosingNumbers)
 {
-    // Several pieces' worth of text, numbers everywhere, so that some straddle the cuts.
+    // Several pieces' worth of text, numbers everywhere, so that some straddle the cuts: plain,
+    // in groups, in full-width digits.
     std::string utf8;
     for (int i = 0; utf8.size() < (9u << 20); ++i) {
-        utf8 += "客户" + std::to_string(i) + "：手机1";
-        utf8 += "358"[i % 3];
-        utf8 += std::to_string(100000000 + i * 7) + (i % 5 ? "，" : "\n");
+        const std::string digits =
+            std::string("1") + "3579"[i % 4] + std::to_string(100000000 + i * 7);
+        utf8 += "客户" + std::to_string(i) + "：手机";
+        if (i % 3 == 0)
+            utf8 += digits;
+        else if (i % 3 == 1)
+            utf8 += digits.substr(0, 3) + "-" + digits.substr(3, 4) + "-" + digits.substr(7);
+        else
+            utf8 +=
+                digits.substr(0, 3) + "\u3000" + digits.substr(3, 4) + "\u3000" + digits.substr(7);
+        utf8 += i % 5 ? "，" : "\n";
     }
     std::vector<std::string> expected;
-    for (auto m : NumberPattern::mobile().findAll(utf8))
-        expected.emplace_back(m);
-    ASSERT_GT(expected.size(), 100000u);
+    NumberScanner(kShipped).forEach(utf8, [&](std::string_view n) { expected.emplace_back(n); });
+    ASSERT_GT(expected.size(), 200000u);
     for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Gb18030, TextEncoding::Utf16Le,
                                   TextEncoding::Utf16Be}) {
         std::string bytes = fromUtf8(utf8, encoding);
         EXPECT_EQ(textEncodingOf(bytes),
                   encoding == TextEncoding::Utf8 ? TextEncoding::Utf8 : encoding);
         Imported got;
-        RecordingSink sink(got);
+        RecordingSink sink(got, kShipped);
         EXPECT_EQ(readTextBytes(bytes, sink), ImportError::None);
         sink.finish();
         EXPECT_EQ(got.numbers, expected) << static_cast<int>(encoding);

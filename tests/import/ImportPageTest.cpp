@@ -208,9 +208,8 @@ TEST_F(ImportPageTest, AWorkerThatThrowsIsShownAndThePageCarriesOn)
     // in the program-wide wording, the list keeps what it had and no export claims success.
     const std::system_error diskFull(std::make_error_code(std::errc::no_space_on_device), "写入");
     ImportPageWork work;
-    work.importText = [](std::string_view, Progress&, std::stop_token) -> ImportResult {
-        throw std::bad_alloc();
-    };
+    work.importText = [](std::string_view, const RecognitionRule&, Progress&,
+                         std::stop_token) -> ImportResult { throw std::bad_alloc(); };
     work.writeFile = [&](const std::filesystem::path&, const NumberList&) -> bool {
         throw diskFull;
     };

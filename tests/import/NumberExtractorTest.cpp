@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 
 #include "base/Encoding.h"
-#include "import/MobileScanner.h"
-#include "numbers/NumberPattern.h"
+#include "import/Utf8Check.h"
+#include "support/Pcre2Pattern.h"
 
 namespace qorvane {
 namespace {
 
+const RecognitionRule kShipped{0x3F8, true}; // 13 to 19, written forms on
+
 struct Collector {
+    explicit Collector(const RecognitionRule& rule = RecognitionRule::classic())
+        : extractor(rule, [this](std::string_view n) { numbers.emplace_back(n); })
+    {
+    }
     std::vector<std::string> numbers;
-    NumberExtractor extractor{[this](std::string_view n) { numbers.emplace_back(n); }};
+    NumberExtractor extractor;
 };
 
 std::vector<std::string> extract(std::string_view text)
@@ -94,7 +100,7 @@ std::string randomText(std::mt19937& random, std::size_t length)
 TEST(NumberExtractor, AgreesWithTheRegularExpressionHoweverTheTextIsCut)
 {
     // The same pattern through PCRE2: the general path, not the hand-written scanner.
-    const NumberPattern reference("(?:1[358]\\d{9})");
+    const Pcre2Pattern reference("(?:1[358]\\d{9})");
     std::mt19937 random(7);
     for (int round = 0; round < 300; ++round) {
         const std::string text = randomText(random, 1 + random() % 700);
@@ -115,22 +121,41 @@ TEST(NumberExtractor, AgreesWithTheRegularExpressionHoweverTheTextIsCut)
     }
 }
 
-TEST(NumberExtractor, FindsMatchesAtEveryOffsetOfALongText)
+TEST(NumberExtractor, WrittenFormsAreFoundHoweverTheTextIsCut)
 {
-    // Places one number at each offset of a text long enough for the widest loop and its tail.
-    for (std::size_t at = 0; at + 11 <= 140; ++at) {
-        std::string text(140, 'a');
-        text.replace(at, 11, "18912345678");
-        ASSERT_EQ(extract(text), std::vector<std::string>{"18912345678"}) << at;
-        std::size_t from = at;
-        std::size_t found[4];
-        ASSERT_EQ(findMobileNumbers(text, from, found, 4), 1u);
-        EXPECT_EQ(found[0], at);
-        EXPECT_EQ(from, at + 11);
+    // Grouped and full-width numbers run over every cut, and one held back at the end of a
+    // stretch is decided by what follows: a digit there makes it no number.
+    static const std::string_view pieces[] = {"138", "1234", "5678", "-",  " ", "\u3000", "－",
+                                              "１",  "３",   "x",    "号", "9", "13"};
+    std::mt19937 random(17);
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const std::size_t length = random() % 400;
+        while (text.size() < length)
+            text += pieces[random() % std::size(pieces)];
+        std::vector<std::string> expected;
+        NumberScanner(kShipped).forEach(text,
+                                        [&](std::string_view n) { expected.emplace_back(n); });
+        Collector c(kShipped);
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t n = 1 + random() % (round % 2 ? 4 : 60);
+            c.extractor.text(std::string_view(text).substr(at, n));
+            at += n;
+        }
+        c.extractor.finish();
+        ASSERT_EQ(c.numbers, expected) << text;
     }
+    // finish() ends the text: a number held back there is handed on, and does not join the next.
+    Collector c(kShipped);
+    c.extractor.text("tel 138-1234-5678");
+    EXPECT_TRUE(c.numbers.empty());
+    c.extractor.finish();
+    c.extractor.text("9");
+    c.extractor.finish();
+    EXPECT_EQ(c.numbers, std::vector<std::string>{"13812345678"});
 }
 
-TEST(MobileScanner, Utf8CheckAgreesWithTheReference)
+TEST(Utf8Check, AgreesWithTheReference)
 {
     std::mt19937 random(11);
     const std::string samples[] = {"手机号码 13800138000 abc", "é", "\xF0\x9F\x98\x80",

@@ -14,7 +14,6 @@
 
 #include "base/Encoding.h"
 #include "import/NumberExtractor.h"
-#include "numbers/NumberPattern.h"
 #include "support/TempDir.h"
 
 namespace qorvane {
@@ -43,7 +42,8 @@ public:
     bool stopRequested() const override { return stop && stop(); }
 
 private:
-    NumberExtractor m_extractor{[this](std::string_view n) { numbers.emplace_back(n); }};
+    NumberExtractor m_extractor{RecognitionRule::classic(),
+                                [this](std::string_view n) { numbers.emplace_back(n); }};
 };
 
 std::string lines(std::string_view line, std::size_t bytes)
@@ -177,7 +177,7 @@ TEST(TextReader, Utf8BomBeforeTextThatIsNotUtf8IsNotTakenAtItsWord)
     EXPECT_EQ(readTextFile(mixed, late), ImportError::None);
     EXPECT_TRUE(isValidUtf8(late.received));
     EXPECT_TRUE(late.received.ends_with("\n" + tail));
-    EXPECT_EQ(late.numbers.size(), NumberPattern::mobile().findAll(tail).size());
+    EXPECT_EQ(late.numbers.size(), tail.size() / std::string_view("客户 13800138000\n").size());
 }
 
 } // namespace

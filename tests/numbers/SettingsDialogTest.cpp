@@ -1,7 +1,9 @@
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "base/Encoding.h"
+#include "numbers/NumberScanner.h"
 #include "numbers/RulesSettings.h"
 #include "processing/ui/ProcessingPage.h"
 #include "support/FakePrompts.h"
@@ -14,7 +16,7 @@ namespace {
 using namespace test;
 
 const std::string kIni = "[系统设置]\r\n手机号前两位=13;15\r\n移动前三位=134; 135\r\n"
-                         "联通前三位=130\r\n电信前三位=133;189\r\n";
+                         "联通前三位=130\r\n电信前三位=133;189\r\n识别分隔号码=0\r\n";
 
 class SettingsDialogTest : public ::testing::Test {
 protected:
@@ -44,7 +46,7 @@ TEST_F(SettingsDialogTest, ConfirmRewritesTheSameValuesOfAGbkFile)
     std::vector<QString> shown;
     openSettings([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("系统设置"));
-        EXPECT_EQ(dialog->size(), QSize(401, 256));
+        EXPECT_EQ(dialog->size(), QSize(401, 284));
         EXPECT_EQ(child<QLabel>(dialog, "标签2")->text(),
                   QStringLiteral("置中国移动号码的前三位（用分号隔开）"));
         for (const char* name : {"号码前两位", "移动号码", "联通号码", "电信号码"})
@@ -66,12 +68,28 @@ TEST_F(SettingsDialogTest, ConfirmWritesTypedValuesToAUtf8File)
     dir.write("sys.ini", kIni);
     openSettings([&](QWidget* dialog) {
         child<QLineEdit>(dialog, "联通号码")->setText(QStringLiteral("130;186"));
+        auto* writtenForms = child<QCheckBox>(dialog, "识别分隔号码");
+        EXPECT_FALSE(writtenForms->isChecked());
+        EXPECT_LE(writtenForms->geometry().bottom(), child<QWidget>(dialog, "按钮1")->y());
+        click(dialog, "识别分隔号码");
         click(dialog, "按钮1");
     });
     EXPECT_EQ(RulesSettings::read(dir.file("sys.ini")),
-              (RulesSettings{"13;15", "134; 135", "130;186", "133;189"}));
+              (RulesSettings{"13;15", "134; 135", "130;186", "133;189", true}));
     EXPECT_TRUE(isValidUtf8(dir.read("sys.ini")));
     EXPECT_TRUE(context.rules.isCarrier("18612345678", Carrier::Unicom));
+    // The next operation finds numbers in groups.
+    EXPECT_TRUE(RecognitionRule::fromRules(context.rules).writtenForms);
+
+    // And unticked again, the key reads off.
+    openSettings([&](QWidget* dialog) {
+        auto* writtenForms = child<QCheckBox>(dialog, "识别分隔号码");
+        EXPECT_TRUE(writtenForms->isChecked());
+        click(dialog, "识别分隔号码");
+        click(dialog, "按钮1");
+    });
+    EXPECT_NE(dir.read("sys.ini").find("识别分隔号码=0\r\n"), std::string::npos);
+    EXPECT_FALSE(context.rules.writtenForms);
 }
 
 TEST_F(SettingsDialogTest, CancelAndCloseBoxChangeNothing)

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -21,9 +22,10 @@ template <typename T = QWidget> T* child(QObject* root, const char* name)
     return found;
 }
 
+/// Clicks the button, check box or radio button with this objectName.
 inline void click(QObject* root, const char* name)
 {
-    if (auto* button = child<QPushButton>(root, name))
+    if (auto* button = child<QAbstractButton>(root, name))
         QTest::mouseClick(button, Qt::LeftButton);
 }
 

@@ -2,22 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "numbers/NumberPattern.h"
 #include "websearch/EngineHosts.h"
 
 namespace qorvane {
 namespace {
-
-using Views = std::vector<std::string_view>;
-
-TEST(PageNumbers, NumbersInsideDigitRunsAndNextToLetters)
-{
-    std::string page = "tel13812345678;x13912345678y 13812345678901 12812345678 1581234567 "
-                       "18612345678";
-    EXPECT_EQ(NumberPattern::mobile().findAll(page),
-              (Views{"13812345678", "13912345678", "13812345678", "18612345678"}));
-    EXPECT_TRUE(NumberPattern::mobile().findAll("").empty());
-}
 
 TEST(LinkFilter, EngineWalksDropEngineLinksExcludedAndNotIncludedOnes)
 {

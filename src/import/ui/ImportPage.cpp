@@ -13,7 +13,6 @@
 #include "base/ui/Controls.h"
 #include "numbers/ListCountText.h"
 #include "numbers/NumberListModel.h"
-#include "numbers/NumberPattern.h"
 #include "processing/ListOperations.h"
 
 namespace qorvane {
@@ -22,19 +21,6 @@ namespace {
 using controls::makeButton;
 
 constexpr int kProgressIntervalMs = 100;
-
-/// The pattern is fixed, so this never fails in practice; the message is the routine's own.
-bool checkPattern(MessageBox& messages)
-{
-    try {
-        (void)NumberPattern::mobile();
-        return true;
-    } catch (const std::invalid_argument&) {
-        messages.show("创建正则表达式失败。请检查参数！", MessageIcon::Error, MessageButtons::Ok,
-                      "提取");
-        return false;
-    }
-}
 
 } // namespace
 
@@ -123,12 +109,12 @@ void ImportPage::importFile(ImportSource source)
     const std::string path = m_context.prompts.files.openFile(importFilters(source));
     if (path.empty())
         return;
-    if (!checkPattern(m_context.prompts.messages))
-        return;
     const ImportFormat format = importFormatFor(source, path);
+    // The rule as the settings stand now: a confirmed change applies from the next import.
+    const RecognitionRule rule = RecognitionRule::fromRules(m_context.rules);
     runBusy<ImportResult>(
-        [path, format, import = m_work.importFile](Progress& progress, std::stop_token stop) {
-            return import(path, format, progress, std::move(stop));
+        [path, format, rule, import = m_work.importFile](Progress& progress, std::stop_token stop) {
+            return import(path, format, rule, progress, std::move(stop));
         },
         [this, path](ImportResult result) { finishImport(std::move(result), path); });
 }
@@ -137,13 +123,12 @@ void ImportPage::importClipboard()
 {
     if (m_busy)
         return;
-    if (!checkPattern(m_context.prompts.messages))
-        return;
     // The clipboard is read here, on the UI thread; only the scan runs on the worker.
     auto text = std::make_shared<std::string>(m_context.prompts.clipboard.text());
+    const RecognitionRule rule = RecognitionRule::fromRules(m_context.rules);
     runBusy<ImportResult>(
-        [text, import = m_work.importText](Progress& progress, std::stop_token stop) {
-            return import(*text, progress, std::move(stop));
+        [text, rule, import = m_work.importText](Progress& progress, std::stop_token stop) {
+            return import(*text, rule, progress, std::move(stop));
         },
         [this](ImportResult result) { finishImport(std::move(result), {}); });
 }

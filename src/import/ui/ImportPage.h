@@ -27,11 +27,12 @@ class NumberListModel;
 
 /// The routines the page's workers run: the real ones unless a test puts in its own.
 struct ImportPageWork {
-    std::function<ImportResult(const std::filesystem::path&, ImportFormat, Progress&,
-                               std::stop_token)>
+    std::function<ImportResult(const std::filesystem::path&, ImportFormat, const RecognitionRule&,
+                               Progress&, std::stop_token)>
         importFile = importNumbers;
-    std::function<ImportResult(std::string_view, Progress&, std::stop_token)> importText =
-        importNumbersFromText;
+    std::function<ImportResult(std::string_view, const RecognitionRule&, Progress&,
+                               std::stop_token)>
+        importText = importNumbersFromText;
     std::function<bool(const std::filesystem::path&, const NumberList&)> writeFile =
         writeNumberFile;
 };

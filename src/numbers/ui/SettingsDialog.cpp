@@ -1,5 +1,6 @@
 #include "numbers/ui/SettingsDialog.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,7 +15,7 @@ SettingsDialog::SettingsDialog(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("系统设置"));
     setWindowTitle(QStringLiteral("系统设置"));
-    setFixedSize(401, 256);
+    setFixedSize(401, 284);
     move(50, 50);
 
     const RulesSettings settings = RulesSettings::read(context.iniPath());
@@ -44,21 +45,28 @@ SettingsDialog::SettingsDialog(AppContext& context, QWidget* parent)
         top += 48;
     }
 
+    m_writtenForms =
+        new QCheckBox(QStringLiteral("同时识别分隔书写和全角数字的号码（如 138-1234-5678）"), this);
+    m_writtenForms->setObjectName(QStringLiteral("识别分隔号码"));
+    m_writtenForms->setGeometry(8, top + 4, 376, 24);
+    m_writtenForms->setChecked(settings.writtenForms);
+
     auto* ok = new QPushButton(QStringLiteral("确认"), this);
     ok->setObjectName(QStringLiteral("按钮1"));
-    ok->setGeometry(88, 200, 56, 24);
+    ok->setGeometry(88, 228, 56, 24);
     connect(ok, &QPushButton::clicked, this, &SettingsDialog::confirm);
 
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("按钮2"));
-    cancel->setGeometry(288, 200, 56, 24);
+    cancel->setGeometry(288, 228, 56, 24);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SettingsDialog::confirm()
 {
     RulesSettings settings{m_firstTwo->text().toStdString(), m_mobile->text().toStdString(),
-                           m_unicom->text().toStdString(), m_telecom->text().toStdString()};
+                           m_unicom->text().toStdString(), m_telecom->text().toStdString(),
+                           m_writtenForms->isChecked()};
     // A failed write is not reported; the rules change all the same.
     settings.write(m_context.iniPath());
     m_context.rules = settings.toTypedRules();

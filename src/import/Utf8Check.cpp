@@ -1,4 +1,4 @@
-#include "import/MobileScanner.h"
+#include "import/Utf8Check.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,110 +14,12 @@
 namespace qorvane {
 namespace {
 
-inline bool isDigit(unsigned char c)
-{
-    return static_cast<unsigned char>(c - '0') <= 9;
-}
-
-inline bool isSecondDigit(unsigned char c)
-{
-    return c == '3' || c == '5' || c == '8';
-}
-
-/// p[0..8] are all decimal digits: eight at once, then the ninth.
-inline bool nineDigits(const unsigned char* p)
-{
-    std::uint64_t x;
-    std::memcpy(&x, p, sizeof x);
-    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
-    constexpr std::uint64_t kThrees = 0x3030303030303030ull;
-    // A digit byte is 0x3_ and stays 0x3_ after adding 6; ':' to '?' move on to 0x4_.
-    return (x & kHigh) == kThrees && ((x + 0x0606060606060606ull) & kHigh) == kThrees &&
-           isDigit(p[8]);
-}
-
 inline bool isContinuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
 }
 
-/// Collects matches from the candidate masks of one block: bit k stands for a '1' followed by
-/// 3, 5 or 8 at `block` + k. A match starts at or after `next` (past the previous match).
-struct Batch {
-    const unsigned char* text;
-    std::size_t last; // the last place a match can start
-    std::size_t next;
-    std::size_t* out;
-    std::size_t count;
-    std::size_t capacity;
-    bool done = false;
-
-    /// False once the batch is full or the text has no more places a match could start.
-    bool take(std::size_t block, std::uint64_t mask)
-    {
-        while (mask != 0) {
-            std::size_t p = block + static_cast<std::size_t>(__builtin_ctzll(mask));
-            mask &= mask - 1;
-            if (p < next)
-                continue;
-            if (p > last) {
-                done = true;
-                return false;
-            }
-            if (nineDigits(text + p + 2)) {
-                out[count++] = p;
-                next = p + 11;
-                if (count == capacity)
-                    return false;
-            }
-        }
-        return true;
-    }
-};
-
 #ifdef QORVANE_X86
-__attribute__((target("avx2"))) inline std::uint32_t digitMask(const unsigned char* p)
-{
-    __m256i v = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-                                _mm256_set1_epi8('0'));
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(9)), v)));
-}
-
-/// 32 places at a time, with the nine digits after each candidate checked on bit masks: bit j
-/// of `runs` is set when bytes j to j + 8 are all digits.
-__attribute__((target("avx2"))) void avx2Scan(Batch& batch, std::size_t n, std::size_t& i)
-{
-    const __m256i one = _mm256_set1_epi8('1');
-    const __m256i three = _mm256_set1_epi8('3');
-    const __m256i five = _mm256_set1_epi8('5');
-    const __m256i eight = _mm256_set1_epi8('8');
-    if (i + 64 > n)
-        return;
-    std::uint64_t high = digitMask(batch.text + i);
-    for (; i + 64 <= n; i += 32) {
-        const std::uint64_t low = high;
-        high = digitMask(batch.text + i + 32);
-        const std::uint64_t digits = low | high << 32;
-        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.text + i));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(batch.text + i + 1));
-        __m256i second = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cmpeq_epi8(b, three), _mm256_cmpeq_epi8(b, five)),
-            _mm256_cmpeq_epi8(b, eight));
-        auto candidates = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, one), second)));
-        if (candidates == 0)
-            continue;
-        std::uint64_t runs = digits & (digits >> 1);
-        runs &= runs >> 2;
-        runs &= runs >> 4;
-        runs &= digits >> 8;
-        std::uint64_t matches = candidates & (runs >> 2);
-        if (matches != 0 && !batch.take(i, matches))
-            return;
-    }
-}
-
 bool hasAvx2()
 {
     static const bool avx2 = [] {
@@ -128,62 +30,7 @@ bool hasAvx2()
 }
 #endif
 
-#ifdef __SSE2__
-void sse2Scan(Batch& batch, std::size_t n, std::size_t& i)
-{
-    const __m128i one = _mm_set1_epi8('1');
-    const __m128i three = _mm_set1_epi8('3');
-    const __m128i five = _mm_set1_epi8('5');
-    const __m128i eight = _mm_set1_epi8('8');
-    for (; i + 17 <= n; i += 16) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(batch.text + i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(batch.text + i + 1));
-        __m128i second =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, three), _mm_cmpeq_epi8(b, five)),
-                         _mm_cmpeq_epi8(b, eight));
-        auto mask = static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, one), second)));
-        if (mask != 0 && !batch.take(i, mask))
-            return;
-    }
-}
-#endif
-
 } // namespace
-
-std::size_t findMobileNumbers(std::string_view text, std::size_t& from, std::size_t* out,
-                              std::size_t capacity)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    if (capacity == 0)
-        return 0;
-    if (n < 11 || from > n - 11)
-        return 0;
-    Batch batch{s, n - 11, from, out, 0, capacity};
-    std::size_t i = from;
-#ifdef QORVANE_X86
-    if (hasAvx2())
-        avx2Scan(batch, n, i);
-#endif
-#ifdef __SSE2__
-    if (!batch.done && batch.count < capacity)
-        sse2Scan(batch, n, i);
-#endif
-    // The last few bytes, one at a time.
-    for (; !batch.done && batch.count < capacity && i <= batch.last; ++i) {
-        if (s[i] == '1' && isSecondDigit(s[i + 1]))
-            batch.take(i, 1);
-    }
-    from = batch.next;
-    return batch.count;
-}
-
-std::size_t findMobileNumber(std::string_view text, std::size_t from)
-{
-    std::size_t at = 0;
-    return findMobileNumbers(text, from, &at, 1) == 1 ? at : std::string_view::npos;
-}
 
 namespace {
 
