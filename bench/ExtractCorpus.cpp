@@ -1,5 +1,5 @@
-// Writes the extraction benchmark's input: mixed Chinese prose and HTML with numbers in it,
-// UTF-8, like pages a crawl saves or text users paste together. Deterministic for a given seed.
+// Writes the extraction benchmark's input: mixed Chinese prose and HTML with numbers in it
+// (plain, grouped, full-width), UTF-8, like pages a crawl saves or text users paste together. Deterministic for a given seed.
 //
 //   qorvane_extract_corpus OUT MEGABYTES [SEED]
 
@@ -112,11 +112,15 @@ private:
         }
     }
 
-    /// Mostly mobile numbers, with near misses: landlines, 12-digit runs, other prefixes.
+    /// Mostly mobile numbers of every segment, some written in groups or in full-width digits,
+    /// with near misses: landlines, 12-digit runs, prefixes that are no mobile segment.
     void number(std::string& out)
     {
-        static constexpr const char* kSecond = "358";
-        switch (pick(8)) {
+        static constexpr const char* kSecond = "3456789";
+        std::string mobile = "1";
+        mobile += kSecond[pick(7)];
+        digits(mobile, 9);
+        switch (pick(12)) {
         case 0:
             out += "0";
             digits(out, 2 + pick(2));
@@ -125,19 +129,27 @@ private:
             break;
         case 1:
             out += "1";
-            out += "479"[pick(3)];
+            out += "012"[pick(3)];
             digits(out, 9);
             break;
         case 2:
             digits(out, 1);
-            out += "1";
-            out += kSecond[pick(3)];
-            digits(out, 9);
+            out += mobile;
+            break;
+        case 3:
+            out += mobile.substr(0, 3) + "-" + mobile.substr(3, 4) + "-" + mobile.substr(7);
+            break;
+        case 4:
+            out += "+86 " + mobile.substr(0, 3) + " " + mobile.substr(3, 4) + " " + mobile.substr(7);
+            break;
+        case 5:
+            for (char c : mobile) {
+                out += "\xEF\xBC";
+                out += static_cast<char>(0x90 + (c - '0'));
+            }
             break;
         default:
-            out += "1";
-            out += kSecond[pick(3)];
-            digits(out, 9);
+            out += mobile;
             break;
         }
     }

@@ -265,70 +265,137 @@ bool hasAvx2()
     return avx2;
 }
 
-__attribute__((target("avx2"))) inline std::uint32_t digitMask(const unsigned char* p)
+/// One bit per byte of a 32-byte block: what the scan asks of each byte.
+struct BlockMasks {
+    std::uint32_t digit = 0;   // '0' to '9'
+    std::uint32_t one = 0;     // '1'
+    std::uint32_t allowed = 0; // an allowed second digit
+    std::uint32_t lead = 0;    // EF, the lead byte of a full-width character
+    std::uint32_t second = 0;  // BC
+    std::uint32_t wideLow = 0; // 90 to 99, the last byte of a full-width digit
+    std::uint32_t wideOne = 0; // 91
+};
+
+struct Avx2Constants {
+    __m256i zero;
+    __m256i nine;
+    __m256i one;
+    __m256i allowedTable;
+    __m256i lead;
+    __m256i second;
+    __m256i wideZero;
+    __m256i wideOne;
+};
+
+__attribute__((target("avx2"))) inline std::uint32_t mask(__m256i v)
 {
-    __m256i v = _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-                                _mm256_set1_epi8('0'));
-    return static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(9)), v)));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
 
-__attribute__((target("avx2"))) inline __m256i byteEquals(__m256i v, unsigned char c)
+template <bool kWritten>
+__attribute__((target("avx2"))) inline BlockMasks blockMasks(const unsigned char* p,
+                                                             const Avx2Constants& k)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i fromZero = _mm256_sub_epi8(v, k.zero);
+    const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(fromZero, k.nine), fromZero);
+    BlockMasks m;
+    m.digit = mask(digit);
+    m.one = mask(_mm256_cmpeq_epi8(v, k.one));
+    // A digit's low four bits are its value: the table says whether it may come second.
+    m.allowed = mask(_mm256_and_si256(digit, _mm256_shuffle_epi8(k.allowedTable, v)));
+    if constexpr (kWritten) {
+        const __m256i fromWideZero = _mm256_sub_epi8(v, k.wideZero);
+        m.lead = mask(_mm256_cmpeq_epi8(v, k.lead));
+        m.second = mask(_mm256_cmpeq_epi8(v, k.second));
+        m.wideLow = mask(_mm256_cmpeq_epi8(_mm256_min_epu8(fromWideZero, k.nine), fromWideZero));
+        m.wideOne = mask(_mm256_cmpeq_epi8(v, k.wideOne));
+    }
+    return m;
+}
+
+__attribute__((target("avx2"))) inline __m256i byteIs(__m256i v, unsigned char c)
 {
     return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)));
 }
 
-/// 32 places at a time. A candidate is a '1' followed by an allowed second digit (or, with
-/// written forms, by a full-width digit), or a full-width "１"; the nine ASCII digits after the
-/// second are checked on bit masks: bit j of `runs` is set when bytes j to j + 8 are all digits.
+inline std::uint64_t join(std::uint32_t low, std::uint32_t high)
+{
+    return low | static_cast<std::uint64_t>(high) << 32;
+}
+
+/// Bit j of the result: byte j + 3 begins a separator (space, '-', '.', or the lead byte of
+/// U+3000, "－" or "–").
+__attribute__((target("avx2"))) inline std::uint32_t separatorsAfterThree(const unsigned char* p)
+{
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
+    return mask(_mm256_or_si256(_mm256_or_si256(_mm256_or_si256(byteIs(d, ' '), byteIs(d, '-')),
+                                                _mm256_or_si256(byteIs(d, '.'), byteIs(d, 0xE3))),
+                                _mm256_or_si256(byteIs(d, 0xEF), byteIs(d, 0xE2))));
+}
+
+/// 32 places at a time, every byte classified once and the places judged on bit masks over this
+/// block and the next. A plain candidate is a '1' followed by an allowed second digit; bit j of
+/// `runs` is set when bytes j to j + 8 are all digits, so a candidate with runs at j + 2 is 11
+/// ASCII digits. With written forms, the places that may still begin one go to the matcher: a
+/// full-width "１", a '1' before a full-width digit, and a plain candidate whose third digit a
+/// separator follows or that has a full-width digit within reach.
 template <bool kWritten>
 __attribute__((target("avx2"))) void avx2Scan(Batch& batch, const RecognitionRule& rule,
                                               std::size_t n, std::size_t& i)
 {
     if (i + 64 > n)
         return;
-    // Per second digit: 0xFF where allowed. shuffle_epi8 looks up each lane's copy.
     alignas(16) char table[16] = {};
     for (int d = 0; d <= 9; ++d)
         table[d] = (rule.secondDigits >> d & 1) ? static_cast<char>(0xFF) : 0;
-    const __m256i allowedTable =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
-    const __m256i highNibble = _mm256_set1_epi8(static_cast<char>(0xF0));
-    const __m256i digitRow = _mm256_set1_epi8(0x30);
-
-    std::uint64_t high = digitMask(batch.text + i);
+    const Avx2Constants k{
+        _mm256_set1_epi8('0'),
+        _mm256_set1_epi8(9),
+        _mm256_set1_epi8('1'),
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table))),
+        _mm256_set1_epi8(static_cast<char>(kWideLead)),
+        _mm256_set1_epi8(static_cast<char>(kWideSecond)),
+        _mm256_set1_epi8(static_cast<char>(kWideZero)),
+        _mm256_set1_epi8(static_cast<char>(kWideZero + 1)),
+    };
+    BlockMasks next = blockMasks<kWritten>(batch.text + i, k);
     for (; i + 64 <= n; i += 32) {
-        const std::uint64_t low = high;
-        high = digitMask(batch.text + i + 32);
-        const unsigned char* p = batch.text + i;
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        const __m256i one = byteEquals(a, '1');
-        const __m256i allowed =
-            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_and_si256(b, highNibble), digitRow),
-                             _mm256_shuffle_epi8(allowedTable, b));
-        const auto plainStart =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(one, allowed)));
-        std::uint32_t wide = 0;
+        const BlockMasks cur = next;
+        next = blockMasks<kWritten>(batch.text + i + 32, k);
+        const std::uint64_t one = join(cur.one, next.one);
+        const std::uint64_t plainStart = one & join(cur.allowed, next.allowed) >> 1;
+        std::uint64_t wide = 0;
         if constexpr (kWritten) {
-            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2));
-            const __m256i oneThenWide = _mm256_and_si256(one, byteEquals(b, kWideLead));
-            const __m256i wideOne = _mm256_and_si256(
-                _mm256_and_si256(byteEquals(a, kWideLead), byteEquals(b, kWideSecond)),
-                byteEquals(c, kWideZero + 1));
-            wide = static_cast<std::uint32_t>(
-                _mm256_movemask_epi8(_mm256_or_si256(oneThenWide, wideOne)));
+            const std::uint64_t wideLead =
+                join(cur.lead, next.lead) & join(cur.second, next.second) >> 1;
+            wide = (wideLead & join(cur.wideOne, next.wideOne) >> 2) |
+                   (one & (wideLead & join(cur.wideLow, next.wideLow) >> 2) >> 1);
         }
-        if ((plainStart | wide) == 0)
+        if (((plainStart | wide) & 0xFFFFFFFFu) == 0)
             continue;
-        const std::uint64_t digits = low | high << 32;
+        const std::uint64_t digits = join(cur.digit, next.digit);
         std::uint64_t runs = digits & (digits >> 1);
         runs &= runs >> 2;
         runs &= runs >> 4;
         runs &= digits >> 8;
-        const std::uint64_t plain = plainStart & (runs >> 2);
-        // Without written forms a candidate that is not 11 ASCII digits is no number.
-        const std::uint64_t candidates = kWritten ? (plainStart | wide) : plain;
+        const std::uint64_t plain = plainStart & (runs >> 2) & 0xFFFFFFFFu;
+        std::uint64_t candidates = plain;
+        if constexpr (kWritten) {
+            const std::uint64_t rest = plainStart & ~plain & 0xFFFFFFFFu;
+            if (rest != 0) {
+                const std::uint64_t wideDigit = join(cur.lead, next.lead) &
+                                                join(cur.second, next.second) >> 1 &
+                                                join(cur.wideLow, next.wideLow) >> 2;
+                // Bit j: a full-width digit begins somewhere in bytes j to j + 8.
+                std::uint64_t near = wideDigit | wideDigit >> 1;
+                near |= near >> 2;
+                near |= near >> 4;
+                near |= wideDigit >> 8;
+                candidates |= rest & (separatorsAfterThree(batch.text + i) | near >> 2);
+            }
+            candidates |= wide & 0xFFFFFFFFu;
+        }
         if (candidates != 0 && !batch.take(i, candidates, plain))
             return;
     }
@@ -410,11 +477,9 @@ std::optional<NumberScanner::Match> NumberScanner::first(std::string_view text,
     return std::nullopt;
 }
 
-std::string_view NumberScanner::digits(std::string_view text, const Match& match,
-                                       char (&buffer)[11])
+std::string_view NumberScanner::writtenDigits(std::string_view text, const Match& match,
+                                              char (&buffer)[11])
 {
-    if (match.plain)
-        return text.substr(match.start, 11);
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t count = 0;
     for (std::size_t i = match.start, end = match.start + match.length; i < end && count < 11;) {

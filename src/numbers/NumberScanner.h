@@ -72,7 +72,10 @@ public:
 
     /// The 11 ASCII digits of a match: a view of the text itself for a plain match, else of
     /// `buffer`.
-    static std::string_view digits(std::string_view text, const Match& match, char (&buffer)[11]);
+    static std::string_view digits(std::string_view text, const Match& match, char (&buffer)[11])
+    {
+        return match.plain ? text.substr(match.start, 11) : writtenDigits(text, match, buffer);
+    }
 
     /// Calls `onNumber(std::string_view digits)` for every number in a whole text; returns how
     /// many.
@@ -94,6 +97,9 @@ public:
     }
 
 private:
+    static std::string_view writtenDigits(std::string_view text, const Match& match,
+                                          char (&buffer)[11]);
+
     RecognitionRule m_rule;
 };
 

@@ -98,6 +98,8 @@ protected:
         site.page("/start.html", start);
         site.page("/p1.html", "13600000011 <a href=\"" + local("/p2.html") + "\">2</a>");
         site.page("/p2.html", "13600000012");
+        site.page("/written-start.html", "<a href=\"" + local("/written.html") + "\">w</a>");
+        site.page("/written.html", "tel 177-1234-5678，手机 13800000001");
         site.get("/slow.html", [this](const httplib::Request&, httplib::Response& res) {
             site.stall(600ms);
             res.set_content("<a href=\"" + local("/p1.html") + "\">1</a>", "text/html");
@@ -192,6 +194,18 @@ TEST_F(TaskSlotTest, GeneralTaskWalksTheFourEnginesAndSearchesTheLinkedPages)
     EXPECT_EQ(engines.requestCount(), 8u); // two result pages of one keyword at four engines
 
     EXPECT_EQ(log.get(), (std::vector<SlotStatus>{SlotStatus::Searching, SlotStatus::Finished}));
+}
+
+TEST_F(TaskSlotTest, PagesAreSearchedWithTheRuleOfTheRun)
+{
+    const std::string page = local("/written.html");
+    TaskSlot slot(3, quick());
+    runToFinish(slot, custom(local("/written-start.html"), true));
+    EXPECT_EQ(found(slot), (Found{{"13800000001", page}}));
+    // The shipped settings: 13 to 19, numbers written in groups.
+    slot.start(custom(local("/written-start.html"), true), hosts, RecognitionRule{0x3F8, true});
+    ASSERT_TRUE(waitUntil([&] { return slot.status() == SlotStatus::Finished; }));
+    EXPECT_EQ(found(slot), (Found{{"13800000001", page}, {"17712345678", page}}));
 }
 
 TEST_F(TaskSlotTest, DepthThreeFollowsTheLinksOfTheLinkedPages)
