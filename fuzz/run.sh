@@ -73,9 +73,15 @@ for target in "${targets[@]}"; do
     # behind glib's frames: those targets unwind the slow way.
     unwind=""
     case $target in fuzz_xls | fuzz_doc) unwind="fast_unwind_on_malloc=0" ;; esac
+    # libfreexl believes the string lengths a workbook states and may ask for more memory than
+    # the limit allows: the .xls target runs in a child process, which libFuzzer restarts after
+    # such an out-of-memory, so that one damaged length does not end the run. Crashes, leaks and
+    # time-outs still end it.
+    mode=()
+    case $target in fuzz_xls) mode=(-fork=1 -ignore_ooms=1) ;; esac
     # The target's own temporary files go to a folder removed afterwards, even after a crash.
     ASAN_OPTIONS="${unwind}${ASAN_OPTIONS:+:$ASAN_OPTIONS}" TMPDIR="$tmp" "$out/fuzz/$target" "$corpus" "$seeds" \
-        -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+        "${mode[@]}" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" 2>&1 | tee "$out/logs/$target.log" | grep -v '^#' ||
         status=${PIPESTATUS[0]}
     # A crash leaves the target's own folder behind; a clean run must leave nothing.
