@@ -60,7 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     sameMatches(page, findLinks(page), linkPattern().findAll(page), "findLinks differs");
 
-    for (std::size_t which = 0; which < std::size(kRules); ++which) {
+    using Path = NumberScanner::Path;
+    for (std::size_t run = 0; run < 3 * std::size(kRules); ++run) {
+        // Each rule through each vector pass: the widest, and the narrower ones it falls back on.
+        const std::size_t which = run % std::size(kRules);
+        NumberScanner::limitPath(static_cast<Path>(run / std::size(kRules)));
         const NumberScanner scanner(kRules[which]);
         const std::vector<std::string> numbers = numbersOf(scanner, page);
         fuzz::check(numbers == matchDigits(ruleByPcre(which).findAll(page)), "scanner differs");
@@ -89,5 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         : first && NumberScanner::digits(page, *first, buffer) == numbers[0],
                     "first match differs");
     }
+    NumberScanner::limitPath(Path::Avx512);
     return 0;
 }

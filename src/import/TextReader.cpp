@@ -10,6 +10,9 @@ namespace qorvane {
 namespace {
 
 constexpr std::size_t kPiece = 4u << 20;
+// One read(2) takes at most this much: the bytes are checked and scanned while they are still
+// in the processor's cache, which a read of a whole piece would have left.
+constexpr std::size_t kRead = 256u << 10;
 // detectEncoding guesses from the start of a text; this much of it decides.
 constexpr std::size_t kSample = 1u << 20;
 
@@ -67,7 +70,8 @@ struct Buffer {
         if (full())
             return ImportError::None; // a read of nothing would look like the end
         std::size_t got = 0;
-        const ImportError error = source.read(bytes.data() + filled, bytes.size() - filled, got);
+        const ImportError error =
+            source.read(bytes.data() + filled, std::min(bytes.size() - filled, kRead), got);
         filled += got;
         more = error == ImportError::None && got > 0;
         return error;

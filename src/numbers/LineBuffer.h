@@ -32,7 +32,8 @@ public:
         if (text.size() <= kShort && m_used + kShort <= m_buffer.size()) {
             // Short texts are copied with a fixed length the compiler inlines.
             char word[kShort] = {}; // its tail is copied too, so it must be defined
-            std::memcpy(word, text.data(), text.size());
+            if (!text.empty())      // an empty line may have no bytes to point at
+                std::memcpy(word, text.data(), text.size());
             std::memcpy(m_buffer.data() + m_used, word, kShort);
         } else if (text.size() > m_buffer.size() - m_used) {
             flush();

@@ -1,5 +1,7 @@
 #include "numbers/NumberScanner.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "numbers/NumberRules.h"
@@ -256,35 +258,26 @@ struct Batch {
 };
 
 #ifdef QORVANE_X86
-bool hasAvx2()
+/// The widest vector pass the processor has, unless a test asked for a narrower one.
+std::atomic<int> g_pathLimit{static_cast<int>(NumberScanner::Path::Avx512)};
+
+NumberScanner::Path widestPath()
 {
-    static const bool avx2 = [] {
+    static const NumberScanner::Path widest = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        if (__builtin_cpu_supports("avx512bw"))
+            return NumberScanner::Path::Avx512;
+        if (__builtin_cpu_supports("avx2"))
+            return NumberScanner::Path::Avx2;
+        return NumberScanner::Path::Scalar;
     }();
-    return avx2;
+    return std::min(widest, static_cast<NumberScanner::Path>(g_pathLimit.load()));
 }
 
-/// One bit per byte of a 32-byte block: what the scan asks of each byte.
-struct BlockMasks {
-    std::uint32_t digit = 0;   // '0' to '9'
-    std::uint32_t one = 0;     // '1'
-    std::uint32_t allowed = 0; // an allowed second digit
-    std::uint32_t lead = 0;    // EF, the lead byte of a full-width character
-    std::uint32_t second = 0;  // BC
-    std::uint32_t wideLow = 0; // 90 to 99, the last byte of a full-width digit
-    std::uint32_t wideOne = 0; // 91
-};
-
-struct Avx2Constants {
-    __m256i zero;
-    __m256i nine;
-    __m256i one;
-    __m256i allowedTable;
-    __m256i lead;
-    __m256i second;
-    __m256i wideZero;
-    __m256i wideOne;
+/// The masks of bytes [p, p + 64): bit k stands for p[k].
+struct Window {
+    std::uint64_t digit;
+    std::uint64_t wideDigit; // a full-width digit begins here
 };
 
 __attribute__((target("avx2"))) inline std::uint32_t mask(__m256i v)
@@ -292,26 +285,9 @@ __attribute__((target("avx2"))) inline std::uint32_t mask(__m256i v)
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
 
-template <bool kWritten>
-__attribute__((target("avx2"))) inline BlockMasks blockMasks(const unsigned char* p,
-                                                             const Avx2Constants& k)
+__attribute__((target("avx2"))) inline __m256i load(const unsigned char* p)
 {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i fromZero = _mm256_sub_epi8(v, k.zero);
-    const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(fromZero, k.nine), fromZero);
-    BlockMasks m;
-    m.digit = mask(digit);
-    m.one = mask(_mm256_cmpeq_epi8(v, k.one));
-    // A digit's low four bits are its value: the table says whether it may come second.
-    m.allowed = mask(_mm256_and_si256(digit, _mm256_shuffle_epi8(k.allowedTable, v)));
-    if constexpr (kWritten) {
-        const __m256i fromWideZero = _mm256_sub_epi8(v, k.wideZero);
-        m.lead = mask(_mm256_cmpeq_epi8(v, k.lead));
-        m.second = mask(_mm256_cmpeq_epi8(v, k.second));
-        m.wideLow = mask(_mm256_cmpeq_epi8(_mm256_min_epu8(fromWideZero, k.nine), fromWideZero));
-        m.wideOne = mask(_mm256_cmpeq_epi8(v, k.wideOne));
-    }
-    return m;
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 __attribute__((target("avx2"))) inline __m256i byteIs(__m256i v, unsigned char c)
@@ -319,82 +295,191 @@ __attribute__((target("avx2"))) inline __m256i byteIs(__m256i v, unsigned char c
     return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)));
 }
 
-inline std::uint64_t join(std::uint32_t low, std::uint32_t high)
+/// Bytes from `low` to `low` + `count` - 1.
+__attribute__((target("avx2"))) inline __m256i byteIn(__m256i v, unsigned char low,
+                                                      unsigned char count)
 {
-    return low | static_cast<std::uint64_t>(high) << 32;
+    const __m256i shifted = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(low)));
+    return _mm256_cmpeq_epi8(
+        _mm256_min_epu8(shifted, _mm256_set1_epi8(static_cast<char>(count - 1))), shifted);
 }
 
-/// Bit j of the result: byte j + 3 begins a separator (space, '-', '.', or the lead byte of
-/// U+3000, "－" or "–").
+/// A full-width digit (EF BC 90 to 99) begins at each marked byte of p.
+__attribute__((target("avx2"))) inline __m256i wideDigitAt(const unsigned char* p)
+{
+    return _mm256_and_si256(
+        _mm256_and_si256(byteIs(load(p), kWideLead), byteIs(load(p + 1), kWideSecond)),
+        byteIn(load(p + 2), kWideZero, 10));
+}
+
+template <bool kWritten>
+__attribute__((target("avx2"))) inline Window window(const unsigned char* p)
+{
+    Window w{};
+    w.digit = mask(byteIn(load(p), '0', 10)) |
+              static_cast<std::uint64_t>(mask(byteIn(load(p + 32), '0', 10))) << 32;
+    if constexpr (kWritten)
+        w.wideDigit = mask(wideDigitAt(p)) | static_cast<std::uint64_t>(mask(wideDigitAt(p + 32)))
+                                                 << 32;
+    return w;
+}
+
+/// Bit j: byte j + 3 begins a separator (space, '-', '.', or the lead byte of U+3000, "－" or
+/// "–").
 __attribute__((target("avx2"))) inline std::uint32_t separatorsAfterThree(const unsigned char* p)
 {
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
+    const __m256i d = load(p + 3);
     return mask(_mm256_or_si256(_mm256_or_si256(_mm256_or_si256(byteIs(d, ' '), byteIs(d, '-')),
                                                 _mm256_or_si256(byteIs(d, '.'), byteIs(d, 0xE3))),
-                                _mm256_or_si256(byteIs(d, 0xEF), byteIs(d, 0xE2))));
+                                _mm256_or_si256(byteIs(d, kWideLead), byteIs(d, 0xE2))));
 }
 
-/// 32 places at a time, every byte classified once and the places judged on bit masks over this
-/// block and the next. A plain candidate is a '1' followed by an allowed second digit; bit j of
-/// `runs` is set when bytes j to j + 8 are all digits, so a candidate with runs at j + 2 is 11
-/// ASCII digits. With written forms, the places that may still begin one go to the matcher: a
-/// full-width "１", a '1' before a full-width digit, and a plain candidate whose third digit a
-/// separator follows or that has a full-width digit within reach.
+/// 32 places at a time. Most blocks hold no place where a number could begin, and are passed
+/// over after a few byte compares: a '1' followed by an allowed second digit, and with written
+/// forms a full-width "１" or a '1' followed by a full-width digit. Where there are such places,
+/// the digits of the block and the next are read into bit masks: bit j of `runs` is set when
+/// bytes j to j + 8 are all digits, so a place with runs at j + 2 is 11 ASCII digits. With
+/// written forms the other places go to the matcher when a separator may follow their third
+/// digit or a full-width digit is within reach.
 template <bool kWritten>
 __attribute__((target("avx2"))) void avx2Scan(Batch& batch, const RecognitionRule& rule,
                                               std::size_t n, std::size_t& i)
 {
-    if (i + 64 > n)
-        return;
     alignas(16) char table[16] = {};
     for (int d = 0; d <= 9; ++d)
         table[d] = (rule.secondDigits >> d & 1) ? static_cast<char>(0xFF) : 0;
-    const Avx2Constants k{
-        _mm256_set1_epi8('0'),
-        _mm256_set1_epi8(9),
-        _mm256_set1_epi8('1'),
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table))),
-        _mm256_set1_epi8(static_cast<char>(kWideLead)),
-        _mm256_set1_epi8(static_cast<char>(kWideSecond)),
-        _mm256_set1_epi8(static_cast<char>(kWideZero)),
-        _mm256_set1_epi8(static_cast<char>(kWideZero + 1)),
-    };
-    BlockMasks next = blockMasks<kWritten>(batch.text + i, k);
-    for (; i + 64 <= n; i += 32) {
-        const BlockMasks cur = next;
-        next = blockMasks<kWritten>(batch.text + i + 32, k);
-        const std::uint64_t one = join(cur.one, next.one);
-        const std::uint64_t plainStart = one & join(cur.allowed, next.allowed) >> 1;
-        std::uint64_t wide = 0;
+    const __m256i allowedTable =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+    // The masks look up to 67 bytes ahead (a full-width digit starting at byte 63).
+    for (; i + 72 <= n; i += 32) {
+        const unsigned char* p = batch.text + i;
+        const __m256i a = load(p);
+        const __m256i b = load(p + 1);
+        const __m256i one = byteIs(a, '1');
+        // A digit's low four bits are its value: the table says whether it may come second.
+        const __m256i allowed =
+            _mm256_and_si256(byteIn(b, '0', 10), _mm256_shuffle_epi8(allowedTable, b));
+        const std::uint32_t plainStart = mask(_mm256_and_si256(one, allowed));
+        std::uint32_t wide = 0;
         if constexpr (kWritten) {
-            const std::uint64_t wideLead =
-                join(cur.lead, next.lead) & join(cur.second, next.second) >> 1;
-            wide = (wideLead & join(cur.wideOne, next.wideOne) >> 2) |
-                   (one & (wideLead & join(cur.wideLow, next.wideLow) >> 2) >> 1);
+            const __m256i c = load(p + 2);
+            const __m256i wideOne =
+                _mm256_and_si256(_mm256_and_si256(byteIs(a, kWideLead), byteIs(b, kWideSecond)),
+                                 byteIs(c, kWideZero + 1));
+            wide = mask(_mm256_or_si256(wideOne, _mm256_and_si256(one, wideDigitAt(p + 1))));
         }
-        if (((plainStart | wide) & 0xFFFFFFFFu) == 0)
+        if ((plainStart | wide) == 0)
             continue;
-        const std::uint64_t digits = join(cur.digit, next.digit);
-        std::uint64_t runs = digits & (digits >> 1);
+        const Window w = window<kWritten>(p);
+        std::uint64_t runs = w.digit & (w.digit >> 1);
+        runs &= runs >> 2;
+        runs &= runs >> 4;
+        runs &= w.digit >> 8;
+        const std::uint64_t plain = plainStart & (runs >> 2);
+        std::uint64_t candidates = plain;
+        if constexpr (kWritten) {
+            const std::uint64_t rest = plainStart & ~plain;
+            if (rest != 0) {
+                // Bit j: a full-width digit begins somewhere in bytes j to j + 8.
+                std::uint64_t near = w.wideDigit | w.wideDigit >> 1;
+                near |= near >> 2;
+                near |= near >> 4;
+                near |= w.wideDigit >> 8;
+                candidates |= rest & (separatorsAfterThree(p) | near >> 2);
+            }
+            candidates |= wide;
+        }
+        if (candidates != 0 && !batch.take(i, candidates, plain))
+            return;
+    }
+}
+
+__attribute__((target("avx512bw"))) inline __mmask64 is512(__m512i v, unsigned char c)
+{
+    return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(c)));
+}
+
+__attribute__((target("avx512bw"))) inline __mmask64 in512(__m512i v, unsigned char low,
+                                                           unsigned char count)
+{
+    return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(low))),
+                                  _mm512_set1_epi8(static_cast<char>(count - 1)));
+}
+
+/// Bytes of `v` that the table marks.
+__attribute__((target("avx512bw"))) inline __mmask64 allowedAt(__m512i table, __m512i v)
+{
+    const __m512i looked = _mm512_shuffle_epi8(table, v);
+    return _mm512_test_epi8_mask(looked, looked);
+}
+
+__attribute__((target("avx512bw"))) inline __m512i load512(const unsigned char* p)
+{
+    return _mm512_loadu_si512(p);
+}
+
+/// The same as avx2Scan, 64 places at a time, the compares giving their bit masks directly.
+template <bool kWritten>
+__attribute__((target("avx512bw"))) void avx512Scan(Batch& batch, const RecognitionRule& rule,
+                                                    std::size_t n, std::size_t& i)
+{
+    // One copy of the table for each 16-byte lane.
+    alignas(64) char table[64] = {};
+    for (int d = 0; d <= 9; ++d) {
+        for (int lane = 0; lane < 4; ++lane)
+            table[16 * lane + d] = (rule.secondDigits >> d & 1) ? static_cast<char>(0xFF) : 0;
+    }
+    const __m512i allowedTable = _mm512_load_si512(table);
+    // The digit masks reach 130 bytes ahead.
+    for (; i + 136 <= n; i += 64) {
+        const unsigned char* p = batch.text + i;
+        const __m512i a = load512(p);
+        const __m512i b = load512(p + 1);
+        const __mmask64 one = is512(a, '1');
+        // A digit's low four bits are its value: the table says whether it may come second.
+        const __mmask64 plainStart = one & in512(b, '0', 10) & allowedAt(allowedTable, b);
+        __mmask64 wide = 0;
+        __m512i c;
+        __m512i d;
+        if constexpr (kWritten) {
+            c = load512(p + 2);
+            d = load512(p + 3);
+            const __mmask64 bLead = is512(b, kWideLead);
+            const __mmask64 cSecond = is512(c, kWideSecond);
+            wide = (is512(a, kWideLead) & is512(b, kWideSecond) & is512(c, kWideZero + 1)) |
+                   (one & bLead & cSecond & in512(d, kWideZero, 10));
+        }
+        if ((plainStart | wide) == 0)
+            continue;
+        // Bit k of `digits`: byte k + 2 is a digit, for k up to 127.
+        const unsigned __int128 digits =
+            in512(load512(p + 2), '0', 10) |
+            static_cast<unsigned __int128>(in512(load512(p + 66), '0', 10)) << 64;
+        unsigned __int128 runs = digits & (digits >> 1);
         runs &= runs >> 2;
         runs &= runs >> 4;
         runs &= digits >> 8;
-        const std::uint64_t plain = plainStart & (runs >> 2) & 0xFFFFFFFFu;
+        const std::uint64_t plain = plainStart & static_cast<std::uint64_t>(runs);
         std::uint64_t candidates = plain;
         if constexpr (kWritten) {
-            const std::uint64_t rest = plainStart & ~plain & 0xFFFFFFFFu;
+            const std::uint64_t rest = plainStart & ~plain;
             if (rest != 0) {
-                const std::uint64_t wideDigit = join(cur.lead, next.lead) &
-                                                join(cur.second, next.second) >> 1 &
-                                                join(cur.wideLow, next.wideLow) >> 2;
-                // Bit j: a full-width digit begins somewhere in bytes j to j + 8.
+                const __mmask64 separatorAfterThree = is512(d, ' ') | is512(d, '-') |
+                                                      is512(d, '.') | is512(d, 0xE3) |
+                                                      is512(d, kWideLead) | is512(d, 0xE2);
+                // Bit k: a full-width digit begins at byte k + 2.
+                const std::uint64_t wideDigit = is512(c, kWideLead) & is512(d, kWideSecond) &
+                                                in512(load512(p + 4), kWideZero, 10);
+                // Bit k: one begins in bytes k + 2 to k + 10. Past the block's end this is not
+                // known, and the last places are handed to the matcher.
                 std::uint64_t near = wideDigit | wideDigit >> 1;
                 near |= near >> 2;
                 near |= near >> 4;
                 near |= wideDigit >> 8;
-                candidates |= rest & (separatorsAfterThree(batch.text + i) | near >> 2);
+                near |= 0xFF00000000000000ull;
+                candidates |= rest & (separatorAfterThree | near);
             }
-            candidates |= wide & 0xFFFFFFFFu;
+            candidates |= wide;
         }
         if (candidates != 0 && !batch.take(i, candidates, plain))
             return;
@@ -403,6 +488,15 @@ __attribute__((target("avx2"))) void avx2Scan(Batch& batch, const RecognitionRul
 #endif
 
 } // namespace
+
+void NumberScanner::limitPath(Path widest)
+{
+#ifdef QORVANE_X86
+    g_pathLimit = static_cast<int>(widest);
+#else
+    (void)widest;
+#endif
+}
 
 NumberScanner::NumberScanner(const RecognitionRule& rule)
     : m_rule(rule)
@@ -424,15 +518,23 @@ std::size_t NumberScanner::find(std::string_view text, std::size_t& from, bool t
     Batch batch{matcher, s, last, from, out, 0, capacity};
     std::size_t i = from;
 #ifdef QORVANE_X86
-    if (n >= kDecided && hasAvx2()) {
+    const Path path = widestPath();
+    if (n >= kDecided && path == Path::Avx512) {
+        if (m_rule.writtenForms)
+            avx512Scan<true>(batch, m_rule, n, i);
+        else
+            avx512Scan<false>(batch, m_rule, n, i);
+    }
+    // The last bytes of a long text, or all of it without AVX-512.
+    if (n >= kDecided && path >= Path::Avx2 && !batch.pastLast && !batch.full()) {
         if (m_rule.writtenForms)
             avx2Scan<true>(batch, m_rule, n, i);
         else
             avx2Scan<false>(batch, m_rule, n, i);
-        if (batch.full()) {
-            from = batch.next;
-            return batch.count;
-        }
+    }
+    if (batch.full()) {
+        from = batch.next;
+        return batch.count;
     }
 #endif
     // The rest one place at a time, where the end of the text may leave a place undecided.

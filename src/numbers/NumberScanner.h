@@ -56,6 +56,11 @@ public:
 
     explicit NumberScanner(const RecognitionRule& rule);
 
+    /// The vector passes, narrowest first. The widest the processor has is used, unless a test
+    /// or a benchmark limits it here (for every scanner of the process) to check the others.
+    enum class Path { Scalar, Avx2, Avx512 };
+    static void limitPath(Path widest);
+
     const RecognitionRule& rule() const { return m_rule; }
 
     /// Finds up to `capacity` matches that start at or after `from`; the bytes before `from` are

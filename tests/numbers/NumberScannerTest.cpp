@@ -103,32 +103,49 @@ std::string randomText(std::mt19937& random, std::size_t length)
     return text;
 }
 
+/// Runs `check` once with each vector pass the processor has (the others fall back).
+template <typename Check> void onEveryPath(Check&& check)
+{
+    using Path = NumberScanner::Path;
+    for (Path path : {Path::Scalar, Path::Avx2, Path::Avx512}) {
+        NumberScanner::limitPath(path);
+        SCOPED_TRACE(static_cast<int>(path));
+        check();
+    }
+    NumberScanner::limitPath(Path::Avx512);
+}
+
 TEST(NumberScanner, AgreesWithTheRegularExpressionForEveryRule)
 {
-    std::mt19937 random(5);
-    for (int round = 0; round < 3000; ++round) {
-        RecognitionRule rule;
-        rule.secondDigits = static_cast<std::uint16_t>(1 + random() % 1023);
-        rule.writtenForms = round % 2 == 0;
-        // Long enough texts for the 32-byte loop as well as the byte-wise tail.
-        const std::string text = randomText(random, random() % 300);
-        const Pcre2Pattern reference(recognitionRegex(rule));
-        ASSERT_EQ(scan(rule, text), matchDigits(reference.findAll(text)))
-            << text << " / " << recognitionRegex(rule);
-    }
+    onEveryPath([] {
+        std::mt19937 random(5);
+        for (int round = 0; round < 2000; ++round) {
+            RecognitionRule rule;
+            rule.secondDigits = static_cast<std::uint16_t>(1 + random() % 1023);
+            rule.writtenForms = round % 2 == 0;
+            // Long enough texts for the vector passes as well as the byte-wise tail.
+            const std::string text = randomText(random, random() % 400);
+            const Pcre2Pattern reference(recognitionRegex(rule));
+            ASSERT_EQ(scan(rule, text), matchDigits(reference.findAll(text)))
+                << text << " / " << recognitionRegex(rule);
+        }
+    });
 }
 
 TEST(NumberScanner, FindsEachFormAtEveryOffset)
 {
+    // Long enough for the widest pass and the narrower ones behind it.
     const std::string_view forms[] = {"18912345678", "189-1234-5678", "１８９１２３４５６７８",
-                                      "189\u30001234\u30005678"};
-    for (std::string_view form : forms) {
-        for (std::size_t at = 0; at + form.size() <= 160; ++at) {
-            std::string text(160, 'a');
-            text.replace(at, form.size(), form);
-            ASSERT_EQ(scan(kShipped, text), Numbers{"18912345678"}) << form << " at " << at;
+                                      "189\u30001234\u30005678", "1８9 1234 5678"};
+    onEveryPath([&] {
+        for (std::string_view form : forms) {
+            for (std::size_t at = 0; at + form.size() <= 300; ++at) {
+                std::string text(300, 'a');
+                text.replace(at, form.size(), form);
+                ASSERT_EQ(scan(kShipped, text), Numbers{"18912345678"}) << form << " at " << at;
+            }
         }
-    }
+    });
 }
 
 TEST(NumberScanner, LeavesUndecidedEndsForTheNextStretch)
