@@ -26,6 +26,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # address checks all the same.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 # The loopback test server's library is not instrumented: its own threads are not checked.
-export TSAN_OPTIONS="suppressions=$root/tests/websearch/tsan-suppressions.txt:halt_on_error=1"
+export TSAN_OPTIONS="suppressions=$root/tests/support/tsan-suppressions.txt:halt_on_error=1"
 cd "$dir"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

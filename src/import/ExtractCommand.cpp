@@ -36,9 +36,9 @@ private:
 /// stopped once the numbers can go nowhere.
 class PieceExtractor : public NumberExtractor {
 public:
-    PieceExtractor(const RecognitionRule& rule, OnNumber onNumber, std::function<void()> onPiece,
+    PieceExtractor(const RecognitionRule& rule, OnNumbers onNumbers, std::function<void()> onPiece,
                    const std::ostream& out)
-        : NumberExtractor(rule, std::move(onNumber))
+        : NumberExtractor(rule, std::move(onNumbers))
         , m_onPiece(std::move(onPiece))
         , m_out(out)
     {
@@ -80,9 +80,11 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
     bool streaming = false;
     PieceExtractor extractor(
         rule,
-        [&](std::string_view number) {
-            out.append(number);
-            out += '\n';
+        [&](const std::string_view* numbers, std::size_t count) {
+            for (std::size_t i = 0; i < count; ++i) {
+                out.append(numbers[i]);
+                out += '\n';
+            }
             if (streaming && out.size() >= (1u << 20))
                 flush();
         },

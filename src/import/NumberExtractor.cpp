@@ -15,22 +15,35 @@ constexpr std::size_t kJoin =
 } // namespace
 
 NumberExtractor::NumberExtractor(const RecognitionRule& rule, OnNumber onNumber)
+    : NumberExtractor(rule, [onNumber = std::move(onNumber)](const std::string_view* numbers,
+                                                             std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            onNumber(numbers[i]);
+    })
+{
+}
+
+NumberExtractor::NumberExtractor(const RecognitionRule& rule, OnNumbers onNumbers)
     : m_scanner(rule)
-    , m_onNumber(std::move(onNumber))
+    , m_onNumbers(std::move(onNumbers))
 {
 }
 
 std::size_t NumberExtractor::emitAll(std::string_view text, std::size_t from, bool textEnds)
 {
-    NumberScanner::Match found[256];
-    char buffer[11];
+    constexpr std::size_t kBatch = 256;
+    NumberScanner::Match found[kBatch];
+    char buffers[kBatch][11];
+    std::string_view numbers[kBatch];
     std::size_t n;
     do {
-        n = m_scanner.find(text, from, textEnds, found, std::size(found));
+        n = m_scanner.find(text, from, textEnds, found, kBatch);
         for (std::size_t i = 0; i < n; ++i)
-            m_onNumber(NumberScanner::digits(text, found[i], buffer));
+            numbers[i] = NumberScanner::digits(text, found[i], buffers[i]);
+        if (n > 0)
+            m_onNumbers(numbers, n);
         m_count += n;
-    } while (n == std::size(found));
+    } while (n == kBatch);
     return from;
 }
 
@@ -66,7 +79,8 @@ void NumberExtractor::emitFirst(std::string_view text, std::size_t from)
 {
     if (auto match = m_scanner.first(text, from)) {
         char buffer[11];
-        m_onNumber(NumberScanner::digits(text, *match, buffer));
+        const std::string_view number = NumberScanner::digits(text, *match, buffer);
+        m_onNumbers(&number, 1);
         ++m_count;
     }
 }

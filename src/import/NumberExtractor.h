@@ -19,8 +19,11 @@ namespace qorvane {
 class NumberExtractor : public TextSink {
 public:
     using OnNumber = std::function<void(std::string_view number)>;
+    /// Numbers handed on a batch at a time, in order: the views last until the call returns.
+    using OnNumbers = std::function<void(const std::string_view* numbers, std::size_t count)>;
 
     NumberExtractor(const RecognitionRule& rule, OnNumber onNumber);
+    NumberExtractor(const RecognitionRule& rule, OnNumbers onNumbers);
 
     void text(std::string_view utf8) override;
     void cell(std::string_view utf8, std::uint32_t row) override;
@@ -36,7 +39,7 @@ public:
 
 private:
     NumberScanner m_scanner;
-    OnNumber m_onNumber;
+    OnNumbers m_onNumbers;
     // The undecided end of the running text, with a few bytes before it to look back at; the
     // search resumes at m_carryFrom.
     std::string m_carry;

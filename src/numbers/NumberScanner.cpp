@@ -184,22 +184,32 @@ private:
     /// Which separator stands at i (1 to 6), 0 for none, or kNeedMore.
     int separatorAt(std::size_t i, std::size_t& length) const
     {
-        static constexpr std::string_view kSeparators[] = {
-            " ", "-", ".", "\u3000", "\uFF0D", "\u2013",
-        };
         if (i >= m_n)
             return m_ends ? 0 : kNeedMore;
-        const std::string_view rest(reinterpret_cast<const char*>(m_s + i), m_n - i);
-        bool cut = false;
-        for (std::size_t k = 0; k < std::size(kSeparators); ++k) {
-            const std::string_view separator = kSeparators[k];
-            if (rest.starts_with(separator)) {
-                length = separator.size();
-                return static_cast<int>(k) + 1;
-            }
-            cut = cut || (rest.size() < separator.size() && separator.starts_with(rest));
+        length = 1;
+        switch (m_s[i]) {
+        case ' ':
+            return 1;
+        case '-':
+            return 2;
+        case '.':
+            return 3;
+        default:
+            break;
         }
-        return cut && !m_ends ? kNeedMore : 0;
+        // The three-byte ones: U+3000, "－" (U+FF0D), "–" (U+2013).
+        static constexpr unsigned char kWide[3][3] = {
+            {0xE3, 0x80, 0x80}, {0xEF, 0xBC, 0x8D}, {0xE2, 0x80, 0x93}};
+        const std::size_t have = std::min<std::size_t>(3, m_n - i);
+        for (int k = 0; k < 3; ++k) {
+            if (std::memcmp(m_s + i, kWide[k], have) != 0)
+                continue;
+            if (have < 3) // cut by the end of the bytes at hand
+                return m_ends ? 0 : kNeedMore;
+            length = 3;
+            return 4 + k;
+        }
+        return 0;
     }
 
     bool digitBefore(std::size_t p) const
