@@ -73,12 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::string> scanned;
         std::size_t from = 0;
         NumberScanner::Match found[3];
-        char buffer[11];
         for (bool ends : {false, true}) {
             for (;;) {
                 const std::size_t n = scanner.find(page, from, ends, found, std::size(found));
                 for (std::size_t i = 0; i < n; ++i)
-                    scanned.emplace_back(NumberScanner::digits(page, found[i], buffer));
+                    scanned.emplace_back(NumberScanner::digits(page, found[i]));
                 if (n < std::size(found))
                     break;
             }
@@ -88,9 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         fuzz::check(scanned == numbers, "batched scan differs");
         const auto first = scanner.first(page);
-        fuzz::check(numbers.empty()
-                        ? !first
-                        : first && NumberScanner::digits(page, *first, buffer) == numbers[0],
+        fuzz::check(numbers.empty() ? !first
+                                    : first && NumberScanner::digits(page, *first) == numbers[0],
                     "first match differs");
     }
     NumberScanner::limitPath(Path::Avx512);

@@ -33,13 +33,12 @@ std::size_t NumberExtractor::emitAll(std::string_view text, std::size_t from, bo
 {
     constexpr std::size_t kBatch = 256;
     NumberScanner::Match found[kBatch];
-    char buffers[kBatch][11];
     std::string_view numbers[kBatch];
     std::size_t n;
     do {
         n = m_scanner.find(text, from, textEnds, found, kBatch);
         for (std::size_t i = 0; i < n; ++i)
-            numbers[i] = NumberScanner::digits(text, found[i], buffers[i]);
+            numbers[i] = NumberScanner::digits(text, found[i]);
         if (n > 0)
             m_onNumbers(numbers, n);
         m_count += n;
@@ -78,8 +77,7 @@ void NumberExtractor::text(std::string_view utf8)
 void NumberExtractor::emitFirst(std::string_view text, std::size_t from)
 {
     if (auto match = m_scanner.first(text, from)) {
-        char buffer[11];
-        const std::string_view number = NumberScanner::digits(text, *match, buffer);
+        const std::string_view number = NumberScanner::digits(text, *match);
         m_onNumbers(&number, 1);
         ++m_count;
     }

@@ -110,67 +110,58 @@ std::size_t wholeUtf8(std::string_view bytes)
     return n; // no lead byte: not UTF-8, which the check finds anyway
 }
 
-/// Whether `rest`, then all that `source` still holds, is UTF-8: read a block at a time, a
-/// character cut by a block's end carried over to the next.
-ImportError restIsUtf8(std::string_view rest, ByteSource& source, bool& utf8)
+/// The encoding of a text that opens with `head` (all of it, unless `more`): detectEncoding over
+/// the first megabyte, and UTF-8 only if all of the head is UTF-8. The rest is not looked at
+/// here: each later piece is checked as it is read (see readTextFrom).
+TextEncoding encodingOf(std::string_view head, bool more)
 {
-    std::size_t whole = wholeUtf8(rest);
-    utf8 = isUtf8(rest.substr(0, whole));
-    if (!utf8)
-        return ImportError::None;
-    Buffer block;
-    block.filled = rest.size() - whole;
-    std::memcpy(block.bytes.data(), rest.data() + whole, block.filled);
-    for (;;) {
-        if (ImportError error = block.fill(source); error != ImportError::None)
-            return error;
-        if (!block.more) {
-            utf8 = isUtf8(block.view()); // a character cut by the end is not UTF-8
-            return ImportError::None;
-        }
-        whole = wholeUtf8(block.view());
-        if (!isUtf8(block.view().substr(0, whole))) {
-            utf8 = false;
-            return ImportError::None;
-        }
-        block.drop(whole);
-    }
+    if (!more && head.size() <= kSample)
+        return detectEncoding(head);
+    const std::string_view sample = head.substr(0, wholeUtf8(head.substr(0, kSample)));
+    const TextEncoding encoding = detectEncoding(sample);
+    if (!isUtf8Encoding(encoding))
+        return encoding;
+    const std::string_view rest = head.substr(sample.size());
+    if (isUtf8(more ? rest.substr(0, wholeUtf8(rest)) : rest))
+        return encoding;
+    // What detectEncoding says of a text that is not UTF-8 after all: its other tests look at the
+    // first megabyte only, and a byte that UTF-8 never holds rules UTF-8 out.
+    std::string probe(head.substr(0, kSample));
+    probe += '\xFF';
+    return detectEncoding(probe);
 }
 
-/// The encoding of a text that opens with `head` (all of it, unless `more`), the rest in
-/// `source`: detectEncoding over the first megabyte, and UTF-8 only if all of it is UTF-8.
-ImportError encodingOf(std::string_view head, bool more, ByteSource& source, TextEncoding& encoding)
+/// Where the first byte of `bytes` that starts no valid UTF-8 character stands (the size when
+/// there is none), by the rules of isValidUtf8. Only run on a piece isUtf8 has refused.
+std::size_t firstInvalidUtf8(std::string_view bytes)
 {
-    if (!more && head.size() <= kSample) {
-        encoding = detectEncoding(head);
-        return ImportError::None;
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                                   : c >= 0xE0 && c <= 0xEF ? 3
+                                   : c >= 0xF0 && c <= 0xF4 ? 4
+                                                            : 0;
+        if (length == 0 || i + length > n)
+            return i;
+        // The second byte's narrower ranges: no overlong forms, surrogates or values past U+10FFFF.
+        const unsigned low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        if (s[i + 1] < low || s[i + 1] > high)
+            return i;
+        for (std::size_t k = 2; k < length; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                return i;
+        }
+        i += length;
     }
-    const std::string_view sample = head.substr(0, wholeUtf8(head.substr(0, kSample)));
-    encoding = detectEncoding(sample);
-    if (!isUtf8Encoding(encoding))
-        return ImportError::None;
-    bool utf8 = true;
-    const std::string_view rest = head.substr(sample.size());
-    if (!more) {
-        utf8 = isUtf8(rest);
-    } else if (source.seek(head.size())) {
-        // A file is read to its end first, and then again from where the head ends.
-        if (ImportError error = restIsUtf8(rest, source, utf8); error != ImportError::None)
-            return error;
-        if (!source.seek(head.size()))
-            return ImportError::CannotRead;
-    } else {
-        // A pipe cannot be read twice: what it has sent so far decides.
-        utf8 = isUtf8(rest.substr(0, wholeUtf8(rest)));
-    }
-    if (!utf8) {
-        // What detectEncoding says of a text that is not UTF-8 after all: its other tests look
-        // at the first megabyte only, and a byte that UTF-8 never holds rules UTF-8 out.
-        std::string probe(head.substr(0, kSample));
-        probe += '\xFF';
-        encoding = detectEncoding(probe);
-    }
-    return ImportError::None;
+    return n;
 }
 
 /// Where a piece of `bytes` in `encoding` may end without cutting a character: anywhere in
@@ -204,10 +195,9 @@ TextEncoding textEncodingOf(std::string_view bytes)
 {
     MemorySource source(bytes);
     Buffer buffer;
-    TextEncoding encoding = TextEncoding::Utf8;
-    if (buffer.fillHead(source) == ImportError::None)
-        encodingOf(buffer.view(), buffer.more, source, encoding);
-    return encoding;
+    if (buffer.fillHead(source) != ImportError::None)
+        return TextEncoding::Utf8;
+    return encodingOf(buffer.view(), buffer.more);
 }
 
 ImportError readTextFrom(ByteSource& source, TextSink& sink)
@@ -215,21 +205,35 @@ ImportError readTextFrom(ByteSource& source, TextSink& sink)
     Buffer buffer;
     if (ImportError error = buffer.fillHead(source); error != ImportError::None)
         return error;
-    TextEncoding encoding = TextEncoding::Utf8;
-    if (ImportError error = encodingOf(buffer.view(), buffer.more, source, encoding);
-        error != ImportError::None)
-        return error;
+    TextEncoding encoding = encodingOf(buffer.view(), buffer.more);
     bool first = true;
     for (;;) {
-        const std::size_t cut =
-            buffer.more ? safeCut(buffer.view(), encoding, buffer.full()) : buffer.filled;
+        std::size_t cut = buffer.filled;
+        if (isUtf8Encoding(encoding))
+            cut = buffer.more ? wholeUtf8(buffer.view()) : buffer.filled;
+        else if (buffer.more)
+            cut = safeCut(buffer.view(), encoding, buffer.full());
         if (cut > 0) {
             if (sink.stopRequested())
                 return ImportError::Stopped;
             std::string_view piece = buffer.view().substr(0, cut);
-            if (first && encoding == TextEncoding::Utf8Bom)
-                piece.remove_prefix(std::min<std::size_t>(3, piece.size()));
+            const std::size_t bom =
+                first && encoding == TextEncoding::Utf8Bom ? std::min<std::size_t>(3, cut) : 0;
+            piece.remove_prefix(bom);
             first = false;
+            if (isUtf8Encoding(encoding) && !isUtf8(piece)) {
+                // A text that looked like UTF-8 and is not, from some line on (a GBK file
+                // whose first megabyte is ASCII, say): that line and the rest are read as
+                // GB18030, the fallback for text that is not UTF-8.
+                const std::size_t bad = firstInvalidUtf8(piece);
+                const std::size_t newline = piece.substr(0, bad).rfind('\n');
+                const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
+                if (lineStart > 0)
+                    sink.text(piece.substr(0, lineStart));
+                buffer.drop(bom + lineStart);
+                encoding = TextEncoding::Gb18030;
+                continue;
+            }
             // A U+FEFF that happens to open a later UTF-16 piece is dropped like a BOM: it is
             // invisible either way.
             if (isUtf8Encoding(encoding))

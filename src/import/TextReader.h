@@ -11,13 +11,14 @@
 namespace qorvane {
 
 /// The encoding decodeText would choose for `bytes` (a BOM, UTF-16 without one, UTF-8, then
-/// uchardet with GB18030 as the fallback), judged from the first megabyte as readTextFrom does.
+/// uchardet with GB18030 as the fallback), judged from the first megabyte as readTextFrom does
+/// at its start.
 TextEncoding textEncodingOf(std::string_view bytes);
 
-/// Hands the text `source` holds, in any encoding, to `sink` as UTF-8 running text, a few
-/// megabytes at a time (or as it arrives, from a pipe): UTF-8 as it stands, other encodings
-/// converted piece by piece. The first megabyte tells the encoding; when it looks like UTF-8,
-/// a source that can go back is checked to the end first (a pipe is taken at its word).
+/// Hands the text `source` holds, in any encoding, to `sink` as UTF-8 running text, a piece at a
+/// time as it is read (in one pass, files and pipes alike): UTF-8 as it stands, other encodings
+/// converted piece by piece. The first megabyte tells the encoding. A text taken for UTF-8 is
+/// checked piece by piece, and from the first line that is not UTF-8 on it is read as GB18030.
 ImportError readTextFrom(ByteSource& source, TextSink& sink);
 
 /// readTextFrom over a text already in memory.

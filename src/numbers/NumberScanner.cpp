@@ -99,26 +99,29 @@ public:
     {
         std::size_t q = p;
         std::size_t length = 0;
-        int d = digitAt(q, length);
-        if (d != 1)
-            return d == kNeedMore ? Step::NeedMore : Step::NoMatch;
-        q += length;
-        d = digitAt(q, length);
-        if (d < 0 || !(m_rule.secondDigits >> d & 1))
-            return d == kNeedMore ? Step::NeedMore : Step::NoMatch;
-        q += length;
-        int count = 2;
-        while (count < 11) {
+        int count = 0;
+        // Takes the digit at q, if there is one, into the match's copy of the number.
+        auto digit = [&](int& d) {
             d = digitAt(q, length);
-            if (d == kNeedMore)
-                return Step::NeedMore;
             if (d < 0)
-                break;
+                return false;
+            match.digits[count++] = static_cast<char>('0' + d);
             q += length;
-            ++count;
+            return true;
+        };
+        int d = 0;
+        if (!digit(d) || d != 1)
+            return d == kNeedMore ? Step::NeedMore : Step::NoMatch;
+        if (!digit(d) || !(m_rule.secondDigits >> d & 1))
+            return d == kNeedMore ? Step::NeedMore : Step::NoMatch;
+        while (count < 11 && digit(d)) {
         }
+        if (d == kNeedMore)
+            return Step::NeedMore;
         if (count == 11) {
-            match = {p, static_cast<std::uint32_t>(q - p), q - p == 11};
+            match.start = p;
+            match.length = static_cast<std::uint32_t>(q - p);
+            match.plain = q - p == 11;
             return Step::Match;
         }
         if (!m_rule.writtenForms || count != 3 || digitBefore(p))
@@ -135,10 +138,8 @@ public:
             separator = s;
             q += length;
             for (int k = 0; k < 4; ++k) {
-                d = digitAt(q, length);
-                if (d < 0)
+                if (!digit(d))
                     return d == kNeedMore ? Step::NeedMore : Step::NoMatch;
-                q += length;
             }
         }
         d = digitAt(q, length);
@@ -146,7 +147,9 @@ public:
             return Step::NeedMore;
         if (d >= 0)
             return Step::NoMatch;
-        match = {p, static_cast<std::uint32_t>(q - p), false};
+        match.start = p;
+        match.length = static_cast<std::uint32_t>(q - p);
+        match.plain = false;
         return Step::Match;
     }
 
@@ -254,7 +257,7 @@ struct Batch {
                 return false;
             }
             if (plain >> bit & 1) {
-                add({p, 11, true});
+                add({p, 11, true, {}});
             } else {
                 NumberScanner::Match match;
                 if (matcher.at(p, match) == Step::Match)
@@ -558,7 +561,9 @@ std::size_t NumberScanner::find(std::string_view text, std::size_t& from, bool t
         Step step;
         if (c == '1' && p + 11 <= n && isDigit(s[p + 1]) &&
             (m_rule.secondDigits >> (s[p + 1] - '0') & 1) && nineDigits(s + p + 2)) {
-            match = {p, 11, true};
+            match.start = p;
+            match.length = 11;
+            match.plain = true;
             step = Step::Match;
         } else {
             step = matcher.at(p, match);
@@ -587,26 +592,6 @@ std::optional<NumberScanner::Match> NumberScanner::first(std::string_view text,
     if (find(text, from, true, &match, 1) == 1)
         return match;
     return std::nullopt;
-}
-
-std::string_view NumberScanner::writtenDigits(std::string_view text, const Match& match,
-                                              char (&buffer)[11])
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t count = 0;
-    for (std::size_t i = match.start, end = match.start + match.length; i < end && count < 11;) {
-        if (isDigit(s[i])) {
-            buffer[count++] = static_cast<char>(s[i]);
-            ++i;
-        } else if (s[i] == kWideLead && i + 2 < end && s[i + 1] == kWideSecond &&
-                   static_cast<unsigned char>(s[i + 2] - kWideZero) <= 9) {
-            buffer[count++] = static_cast<char>('0' + (s[i + 2] - kWideZero));
-            i += 3;
-        } else {
-            ++i;
-        }
-    }
-    return {buffer, count};
 }
 
 } // namespace qorvane

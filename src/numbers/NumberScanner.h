@@ -52,6 +52,7 @@ public:
         std::size_t start;
         std::uint32_t length; // bytes in the text
         bool plain;           // 11 ASCII digits: the text itself is the number
+        char digits[11];      // the number of a match that is not plain
     };
 
     explicit NumberScanner(const RecognitionRule& rule);
@@ -75,11 +76,11 @@ public:
     /// The first match at or after `from` in a whole text.
     std::optional<Match> first(std::string_view text, std::size_t from = 0) const;
 
-    /// The 11 ASCII digits of a match: a view of the text itself for a plain match, else of
-    /// `buffer`.
-    static std::string_view digits(std::string_view text, const Match& match, char (&buffer)[11])
+    /// The 11 ASCII digits of a match: a view of the text itself for a plain match, else of the
+    /// match's own copy.
+    static std::string_view digits(std::string_view text, const Match& match)
     {
-        return match.plain ? text.substr(match.start, 11) : writtenDigits(text, match, buffer);
+        return match.plain ? text.substr(match.start, 11) : std::string_view(match.digits, 11);
     }
 
     /// Calls `onNumber(std::string_view digits)` for every number in a whole text; returns how
@@ -88,23 +89,19 @@ public:
     std::size_t forEach(std::string_view text, OnNumber&& onNumber) const
     {
         Match found[256];
-        char buffer[11];
         std::size_t from = 0;
         std::size_t total = 0;
         std::size_t n;
         do {
             n = find(text, from, true, found, std::size(found));
             for (std::size_t i = 0; i < n; ++i)
-                onNumber(digits(text, found[i], buffer));
+                onNumber(digits(text, found[i]));
             total += n;
         } while (n == std::size(found));
         return total;
     }
 
 private:
-    static std::string_view writtenDigits(std::string_view text, const Match& match,
-                                          char (&buffer)[11]);
-
     RecognitionRule m_rule;
 };
 

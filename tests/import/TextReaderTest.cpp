@@ -126,11 +126,10 @@ TEST(TextReader, EndlessDeviceIsReadPieceByPieceUntilStopped)
     EXPECT_GE(sink.bytes, 64u << 20);
 }
 
-TEST(TextReader, UtfEightStartThatTurnsOutGb18030IsDecodedWholeOnce)
+TEST(TextReader, UtfEightStartThatTurnsOutGb18030IsReadAsGb18030FromThereInOnePass)
 {
-    // The first two megabytes are ASCII, so they look like UTF-8; the Chinese after them makes
-    // the file GB18030. A file is checked to its end first, then read from where the check
-    // began: each byte decoded once, in order.
+    // The first two megabytes are ASCII, so they look like UTF-8; the Chinese after them is
+    // GBK. The file is read once: from the first line that is not UTF-8 on, as GB18030.
     const std::string utf8 =
         std::string(2u << 20, 'a') + "\n" + lines("客户 13800138000\n", 1u << 20);
     test::TempDir dir;
@@ -138,6 +137,20 @@ TEST(TextReader, UtfEightStartThatTurnsOutGb18030IsDecodedWholeOnce)
     Collector sink;
     EXPECT_EQ(readTextFile(path, sink), ImportError::None);
     EXPECT_TRUE(sink.received == utf8);
+    EXPECT_EQ(sink.bytes, utf8.size()); // nothing handed on twice
+
+    // Two files joined: UTF-8 Chinese, then GBK. Each part keeps its own characters, and a GBK
+    // line that happens to open like UTF-8 is read whole as GB18030.
+    const std::string head = lines("联系 15912345678\n", 2u << 20);
+    const std::string tail = lines("客户 13800138000\n", 1u << 20);
+    // "一" is D2 BB in GBK, which is also a UTF-8 character.
+    const auto joined =
+        dir.write("joined.txt", head + fromUtf8("一客户\n" + tail, TextEncoding::Gb18030));
+    Collector both;
+    EXPECT_EQ(readTextFile(joined, both), ImportError::None);
+    EXPECT_TRUE(isValidUtf8(both.received));
+    EXPECT_TRUE(both.received.starts_with(head));
+    EXPECT_TRUE(both.received.ends_with("\n一客户\n" + tail));
 
     // Standard input may arrive part read: reading starts where its descriptor stands.
     int fd = ::open(path.c_str(), O_RDONLY);
