@@ -1,5 +1,6 @@
 #include "import/Utf8Check.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -13,6 +14,8 @@
 
 namespace qorvane {
 namespace {
+
+std::atomic<Utf8Path> g_widest{Utf8Path::Avx512};
 
 inline bool isContinuation(unsigned char c)
 {
@@ -286,16 +289,118 @@ __attribute__((target("avx2"))) bool avx2IsUtf8(const unsigned char* p, std::siz
     return !hasError256(_mm256_or_si256(c.error, c.incomplete));
 }
 
+/// The AVX2 check again, 64 bytes at a time.
+struct Utf8Check512 {
+    __m512i byte1High;
+    __m512i byte1Low;
+    __m512i byte2High;
+    __m512i incompleteMax;
+    __m512i previous;
+    __m512i error;
+    __m512i incomplete;
+};
+
+/// A 16-byte table in each of the four lanes.
+__attribute__((target("avx512bw"))) __m512i inEveryLane(__m128i table)
+{
+    alignas(64) unsigned char bytes[64];
+    for (int lane = 0; lane < 4; ++lane)
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes + 16 * lane), table);
+    return _mm512_load_si512(bytes);
+}
+
+__attribute__((target("avx512bw"))) inline __m512i highNibbles512(__m512i v)
+{
+    return _mm512_and_si512(_mm512_srli_epi16(v, 4), _mm512_set1_epi8(0x0F));
+}
+
+/// The bytes of `input` moved up by N, with the last N of `previous` in front: each lane is
+/// joined to the lane before it (the last of `previous` for the first).
+template <int N>
+__attribute__((target("avx512bw"))) inline __m512i before512(__m512i input, __m512i previous)
+{
+    const __m512i lanesBefore =
+        _mm512_permutex2var_epi64(input, _mm512_setr_epi64(14, 15, 0, 1, 2, 3, 4, 5), previous);
+    return _mm512_alignr_epi8(input, lanesBefore, 16 - N);
+}
+
+__attribute__((target("avx512bw"))) inline void checkBlock512(Utf8Check512& c, __m512i input)
+{
+    if (_mm512_movepi8_mask(input) == 0) {
+        c.error = _mm512_or_si512(c.error, c.incomplete);
+    } else {
+        const __m512i prev1 = before512<1>(input, c.previous);
+        const __m512i special = _mm512_and_si512(
+            _mm512_and_si512(
+                _mm512_shuffle_epi8(c.byte1High, highNibbles512(prev1)),
+                _mm512_shuffle_epi8(c.byte1Low, _mm512_and_si512(prev1, _mm512_set1_epi8(0x0F)))),
+            _mm512_shuffle_epi8(c.byte2High, highNibbles512(input)));
+        const __m512i third = _mm512_subs_epu8(before512<2>(input, c.previous),
+                                               _mm512_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+        const __m512i fourth = _mm512_subs_epu8(before512<3>(input, c.previous),
+                                                _mm512_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+        const __m512i must23 = _mm512_and_si512(_mm512_or_si512(third, fourth),
+                                                _mm512_set1_epi8(static_cast<char>(0x80)));
+        c.error = _mm512_or_si512(c.error, _mm512_xor_si512(must23, special));
+        c.incomplete = _mm512_subs_epu8(input, c.incompleteMax);
+    }
+    c.previous = input;
+}
+
+__attribute__((target("avx512bw"))) inline bool hasError512(__m512i error)
+{
+    return _mm512_test_epi8_mask(error, error) != 0;
+}
+
+__attribute__((target("avx512bw"))) bool avx512IsUtf8(const unsigned char* p, std::size_t n)
+{
+    const Utf8Check small = utf8Tables();
+    Utf8Check512 c;
+    c.byte1High = inEveryLane(small.byte1High);
+    c.byte1Low = inEveryLane(small.byte1Low);
+    c.byte2High = inEveryLane(small.byte2High);
+    // Only the last lane's last three bytes may leave a character open.
+    alignas(64) unsigned char open[64];
+    std::memset(open, 0xFF, 48);
+    _mm_store_si128(reinterpret_cast<__m128i*>(open + 48), small.incompleteMax);
+    c.incompleteMax = _mm512_load_si512(open);
+    c.previous = _mm512_setzero_si512();
+    c.error = _mm512_setzero_si512();
+    c.incomplete = _mm512_setzero_si512();
+
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        checkBlock512(c, _mm512_loadu_si512(p + i));
+        if ((i & 0xFFFF) == 0 && hasError512(c.error))
+            return false;
+    }
+    if (i < n) {
+        alignas(64) unsigned char last[64];
+        std::memset(last, ' ', sizeof last);
+        std::memcpy(last, p + i, n - i);
+        checkBlock512(c, _mm512_load_si512(last));
+    }
+    return !hasError512(_mm512_or_si512(c.error, c.incomplete));
+}
+
 } // namespace
 #endif
+
+void limitUtf8Path(Utf8Path widest)
+{
+    g_widest = widest;
+}
 
 bool isUtf8(std::string_view text)
 {
 #ifdef QORVANE_X86
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (hasAvx2())
+    static const bool avx512 = __builtin_cpu_supports("avx512bw");
+    if (avx512 && g_widest >= Utf8Path::Avx512)
+        return avx512IsUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    if (hasAvx2() && g_widest >= Utf8Path::Avx2)
         return avx2IsUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    if (ssse3)
+    if (ssse3 && g_widest >= Utf8Path::Ssse3)
         return ssse3IsUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 #endif
     return scalarIsUtf8(text);

@@ -155,27 +155,36 @@ TEST(NumberExtractor, WrittenFormsAreFoundHoweverTheTextIsCut)
     EXPECT_EQ(c.numbers, std::vector<std::string>{"13812345678"});
 }
 
-TEST(Utf8Check, AgreesWithTheReference)
+TEST(Utf8Check, AgreesWithTheReferenceOnEveryPath)
 {
-    std::mt19937 random(11);
     const std::string samples[] = {"手机号码 13800138000 abc", "é", "\xF0\x9F\x98\x80",
                                    "\xED\x9F\xBF"};
-    for (int round = 0; round < 3000; ++round) {
-        std::string text;
-        std::size_t length = random() % 90;
-        while (text.size() < length)
-            text += samples[random() % std::size(samples)];
-        // Damage some of them: a stray byte anywhere, or a text cut inside a character.
-        if (round % 2 == 1 && !text.empty())
-            text[random() % text.size()] = static_cast<char>(0x80 + random() % 0x80);
-        if (round % 3 == 1 && !text.empty())
-            text.pop_back();
-        ASSERT_EQ(isUtf8(text), isValidUtf8(text)) << round;
+    for (Utf8Path path : {Utf8Path::Scalar, Utf8Path::Ssse3, Utf8Path::Avx2, Utf8Path::Avx512}) {
+        limitUtf8Path(path);
+        std::mt19937 random(11);
+        for (int round = 0; round < 3000; ++round) {
+            std::string text;
+            // Across several blocks of the widest check, with a tail.
+            std::size_t length = random() % 300;
+            while (text.size() < length)
+                text += samples[random() % std::size(samples)];
+            // Damage some of them: a stray byte anywhere, or a text cut inside a character.
+            if (round % 2 == 1 && !text.empty())
+                text[random() % text.size()] = static_cast<char>(0x80 + random() % 0x80);
+            if (round % 3 == 1 && !text.empty())
+                text.pop_back();
+            ASSERT_EQ(isUtf8(text), isValidUtf8(text)) << round << " on path " << int(path);
+        }
+        for (std::string_view bad : {"\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                     "\xF8\x88\x80\x80\x80", "\x80"}) {
+            // At every place of a block, so that the look back crosses the lanes.
+            for (std::size_t at = 0; at < 70; ++at) {
+                EXPECT_FALSE(isUtf8(std::string(at, 'a') + std::string(bad) + std::string(70, 'b')))
+                    << at << " on path " << int(path);
+            }
+        }
     }
-    for (std::string_view bad : {"\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                                 "\xF8\x88\x80\x80\x80", "\x80"}) {
-        EXPECT_FALSE(isUtf8(std::string(40, 'a') + std::string(bad) + std::string(40, 'b')));
-    }
+    limitUtf8Path(Utf8Path::Avx512);
 }
 
 } // namespace
