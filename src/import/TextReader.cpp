@@ -1,8 +1,14 @@
 #include "import/TextReader.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "import/Utf8Check.h"
 
@@ -200,12 +206,13 @@ TextEncoding textEncodingOf(std::string_view bytes)
     return encodingOf(buffer.view(), buffer.more);
 }
 
-ImportError readTextFrom(ByteSource& source, TextSink& sink)
+namespace {
+
+/// Reads the rest of a text after its head and decodes it, handing each piece of UTF-8 to
+/// `emit`, which returns false to stop.
+template <typename Emit>
+ImportError decodePieces(Buffer& buffer, ByteSource& source, TextEncoding encoding, Emit&& emit)
 {
-    Buffer buffer;
-    if (ImportError error = buffer.fillHead(source); error != ImportError::None)
-        return error;
-    TextEncoding encoding = encodingOf(buffer.view(), buffer.more);
     bool first = true;
     for (;;) {
         std::size_t cut = buffer.filled;
@@ -214,8 +221,6 @@ ImportError readTextFrom(ByteSource& source, TextSink& sink)
         else if (buffer.more)
             cut = safeCut(buffer.view(), encoding, buffer.full());
         if (cut > 0) {
-            if (sink.stopRequested())
-                return ImportError::Stopped;
             std::string_view piece = buffer.view().substr(0, cut);
             const std::size_t bom =
                 first && encoding == TextEncoding::Utf8Bom ? std::min<std::size_t>(3, cut) : 0;
@@ -228,18 +233,18 @@ ImportError readTextFrom(ByteSource& source, TextSink& sink)
                 const std::size_t bad = firstInvalidUtf8(piece);
                 const std::size_t newline = piece.substr(0, bad).rfind('\n');
                 const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
-                if (lineStart > 0)
-                    sink.text(piece.substr(0, lineStart));
+                if (lineStart > 0 && !emit(piece.substr(0, lineStart)))
+                    return ImportError::Stopped;
                 buffer.drop(bom + lineStart);
                 encoding = TextEncoding::Gb18030;
                 continue;
             }
             // A U+FEFF that happens to open a later UTF-16 piece is dropped like a BOM: it is
             // invisible either way.
-            if (isUtf8Encoding(encoding))
-                sink.text(piece);
-            else
-                sink.text(toUtf8(piece, encoding));
+            const bool handedOn =
+                isUtf8Encoding(encoding) ? emit(piece) : emit(toUtf8(piece, encoding));
+            if (!handedOn)
+                return ImportError::Stopped;
             buffer.drop(cut);
         }
         if (!buffer.more)
@@ -247,6 +252,122 @@ ImportError readTextFrom(ByteSource& source, TextSink& sink)
         if (ImportError error = buffer.fill(source); error != ImportError::None)
             return error;
     }
+}
+
+/// Decoded pieces on their way from the reading thread to the sink's: a few at most, so that
+/// memory stays bounded however fast the reading runs ahead.
+class PieceQueue {
+public:
+    /// False once the sink's side has stopped.
+    bool push(std::string_view piece)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_pieces.size() < kDepth || m_stopped; });
+        if (m_stopped)
+            return false;
+        std::string item;
+        if (!m_spare.empty()) {
+            item = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        item.assign(piece);
+        m_pieces.push_back(std::move(item));
+        m_changed.notify_all();
+        return true;
+    }
+
+    void finish(ImportError error)
+    {
+        std::lock_guard lock(m_mutex);
+        m_error = error;
+        m_finished = true;
+        m_changed.notify_all();
+    }
+
+    /// The next piece, or false once the reading has finished and every piece is taken.
+    bool pop(std::string& piece)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_pieces.empty() || m_finished; });
+        if (m_pieces.empty())
+            return false;
+        if (!piece.empty() || piece.capacity() > 0)
+            m_spare.push_back(std::move(piece));
+        piece = std::move(m_pieces.front());
+        m_pieces.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+
+    ImportError error()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+
+private:
+    static constexpr std::size_t kDepth = 4;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::string> m_pieces;
+    std::vector<std::string> m_spare;
+    ImportError m_error = ImportError::None;
+    bool m_finished = false;
+    bool m_stopped = false;
+};
+
+} // namespace
+
+ImportError readTextFrom(ByteSource& source, TextSink& sink)
+{
+    Buffer buffer;
+    if (ImportError error = buffer.fillHead(source); error != ImportError::None)
+        return error;
+    const TextEncoding encoding = encodingOf(buffer.view(), buffer.more);
+    if (!buffer.more || std::thread::hardware_concurrency() < 2) {
+        return decodePieces(buffer, source, encoding, [&](std::string_view piece) {
+            if (sink.stopRequested())
+                return false;
+            sink.text(piece);
+            return true;
+        });
+    }
+    // A text longer than its head is read and decoded on a thread of its own while this one
+    // hands the pieces to the sink: the two halves of the work overlap.
+    PieceQueue queue;
+    std::exception_ptr failure; // what the reading thread threw (out of memory, say)
+    std::jthread reader([&] {
+        try {
+            queue.finish(decodePieces(buffer, source, encoding,
+                                      [&](std::string_view piece) { return queue.push(piece); }));
+        } catch (...) {
+            failure = std::current_exception();
+            queue.finish(ImportError::CannotRead);
+        }
+    });
+    // However this thread leaves (a stop, or whatever the sink throws), the reader is told to
+    // end before it is joined.
+    struct StopReader {
+        PieceQueue& queue;
+        ~StopReader() { queue.stop(); }
+    } stopReader{queue};
+    std::string piece;
+    while (queue.pop(piece)) {
+        if (sink.stopRequested())
+            return ImportError::Stopped;
+        sink.text(piece);
+    }
+    reader.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return queue.error();
 }
 
 ImportError readTextBytes(std::string_view bytes, TextSink& sink)
