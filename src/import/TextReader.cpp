@@ -262,7 +262,7 @@ public:
     bool push(std::string_view piece)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_pieces.size() < kDepth || m_stopped; });
+        m_space.wait(lock, [&] { return m_pieces.size() < kDepth || m_stopped; });
         if (m_stopped)
             return false;
         std::string item;
@@ -272,7 +272,9 @@ public:
         }
         item.assign(piece);
         m_pieces.push_back(std::move(item));
-        m_changed.notify_all();
+        // Only a taker that found the queue empty waits.
+        if (m_pieces.size() == 1)
+            m_ready.notify_one();
         return true;
     }
 
@@ -281,21 +283,24 @@ public:
         std::lock_guard lock(m_mutex);
         m_error = error;
         m_finished = true;
-        m_changed.notify_all();
+        m_ready.notify_one();
     }
 
-    /// The next piece, or false once the reading has finished and every piece is taken.
+    /// The next piece, or false once the reading has finished and every piece is taken. The
+    /// piece handed in goes back for reuse.
     bool pop(std::string& piece)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return !m_pieces.empty() || m_finished; });
+        m_ready.wait(lock, [&] { return !m_pieces.empty() || m_finished; });
         if (m_pieces.empty())
             return false;
-        if (!piece.empty() || piece.capacity() > 0)
+        if (piece.capacity() > 0)
             m_spare.push_back(std::move(piece));
         piece = std::move(m_pieces.front());
         m_pieces.pop_front();
-        m_changed.notify_all();
+        // Only a reader that found the queue full waits.
+        if (m_pieces.size() == kDepth - 1)
+            m_space.notify_one();
         return true;
     }
 
@@ -303,7 +308,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
-        m_changed.notify_all();
+        m_space.notify_one();
     }
 
     ImportError error()
@@ -315,7 +320,8 @@ public:
 private:
     static constexpr std::size_t kDepth = 4;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_ready; // a piece or the end is there
+    std::condition_variable m_space; // a piece may be added, or the sink's side has stopped
     std::deque<std::string> m_pieces;
     std::vector<std::string> m_spare;
     ImportError m_error = ImportError::None;
