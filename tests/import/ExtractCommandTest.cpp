@@ -37,6 +37,20 @@ TEST(ExtractCommand, PrintsEveryNumberOfEveryFileInOrder)
               "15912345678\n");
 }
 
+TEST(ExtractCommand, RecognisesWhatTheSysIniOfTheCurrentDirectorySays)
+{
+    const std::string text = "tel 17712345678, 13812345678, 199-1234-5678, 138 1234 5678, "
+                             "+86 15912345678, １３８１２３４５６７８\n";
+    test::TempDir dir;
+    // No sys.ini: the classic rule.
+    EXPECT_EQ(runCommand({"extract"}, text, dir.path()).out, "13812345678\n15912345678\n");
+    std::filesystem::copy_file(QORVANE_SHIPPED_INI, dir.file("sys.ini"));
+    EXPECT_EQ(runCommand({"extract"}, text, dir.path()).out,
+              "17712345678\n13812345678\n19912345678\n13812345678\n15912345678\n13812345678\n");
+    dir.write("sys.ini", "[系统设置]\r\n手机号前两位=13;15;18\r\n");
+    EXPECT_EQ(runCommand({"extract"}, text, dir.path()).out, "13812345678\n15912345678\n");
+}
+
 TEST(ExtractCommand, AFileThatCannotBeReadAddsNothingAndFailsTheRun)
 {
     test::TempDir dir;
