@@ -7,8 +7,12 @@ run_timed() {
   shift 2
   local best="" peak=0 seconds kilobytes
   for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@" >"$output"
-    read -r seconds kilobytes <"$work/$name.time"
+    # Bash's clock to the microsecond (time's own is to the hundredth); time for the peak memory.
+    local start="$EPOCHREALTIME"
+    /usr/bin/time -f "%M" -o "$work/$name.time" "$@" >"$output"
+    local end="$EPOCHREALTIME"
+    read -r kilobytes <"$work/$name.time"
+    seconds="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')"
     if [[ -z "$best" ]] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
       best="$seconds"
     fi

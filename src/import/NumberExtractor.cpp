@@ -31,7 +31,8 @@ NumberExtractor::NumberExtractor(const RecognitionRule& rule, OnNumbers onNumber
 
 std::size_t NumberExtractor::emitAll(std::string_view text, std::size_t from, bool textEnds)
 {
-    constexpr std::size_t kBatch = 256;
+    constexpr std::size_t kBatch =
+        1024; // a vector pass stopped by a full batch repeats part of its round
     NumberScanner::Match found[kBatch];
     std::string_view numbers[kBatch];
     std::size_t n;

@@ -262,7 +262,12 @@ public:
     bool push(std::string_view piece)
     {
         std::unique_lock lock(m_mutex);
-        m_space.wait(lock, [&] { return m_pieces.size() < kDepth || m_stopped; });
+        if (m_queued >= kMaxQueued) {
+            // Woken once the queue is half empty, not for each piece taken.
+            m_readerWaits = true;
+            m_space.wait(lock, [&] { return m_queued <= kMaxQueued / 2 || m_stopped; });
+            m_readerWaits = false;
+        }
         if (m_stopped)
             return false;
         std::string item;
@@ -271,6 +276,7 @@ public:
             m_spare.pop_back();
         }
         item.assign(piece);
+        m_queued += item.size();
         m_pieces.push_back(std::move(item));
         // Only a taker that found the queue empty waits.
         if (m_pieces.size() == 1)
@@ -294,12 +300,12 @@ public:
         m_ready.wait(lock, [&] { return !m_pieces.empty() || m_finished; });
         if (m_pieces.empty())
             return false;
-        if (piece.capacity() > 0)
+        if (piece.capacity() > 0 && m_spare.size() < 2)
             m_spare.push_back(std::move(piece));
         piece = std::move(m_pieces.front());
         m_pieces.pop_front();
-        // Only a reader that found the queue full waits.
-        if (m_pieces.size() == kDepth - 1)
+        m_queued -= piece.size();
+        if (m_readerWaits && m_queued <= kMaxQueued / 2)
             m_space.notify_one();
         return true;
     }
@@ -318,12 +324,15 @@ public:
     }
 
 private:
-    static constexpr std::size_t kDepth = 4;
+    // Bytes waiting at most (one piece larger than this may wait alone).
+    static constexpr std::size_t kMaxQueued = 4u << 20;
     std::mutex m_mutex;
     std::condition_variable m_ready; // a piece or the end is there
     std::condition_variable m_space; // a piece may be added, or the sink's side has stopped
     std::deque<std::string> m_pieces;
     std::vector<std::string> m_spare;
+    std::size_t m_queued = 0;
+    bool m_readerWaits = false;
     ImportError m_error = ImportError::None;
     bool m_finished = false;
     bool m_stopped = false;

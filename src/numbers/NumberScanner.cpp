@@ -242,6 +242,54 @@ struct Batch {
         next = match.start + match.length;
     }
 
+    /// Looks at one place a number may begin. False once no more are wanted here.
+    bool takeOne(std::size_t p, bool plain)
+    {
+        if (p < next)
+            return true;
+        if (p > last) {
+            pastLast = true;
+            return false;
+        }
+        if (plain) {
+            add({p, 11, true, {}});
+        } else if (asciiGroups(p)) {
+            NumberScanner::Match match{p, 13, false, {}};
+            std::memcpy(match.digits, text + p, 3);
+            std::memcpy(match.digits + 3, text + p + 4, 4);
+            std::memcpy(match.digits + 7, text + p + 9, 4);
+            add(match);
+        } else {
+            NumberScanner::Match match;
+            if (matcher.at(p, match) == Step::Match)
+                add(match);
+        }
+        return !full();
+    }
+
+    /// The common written form, told in a few byte tests: "1" and a second digit at p (known),
+    /// then a digit, an ASCII separator, four digits, the same separator and four digits, with
+    /// neither a digit nor what may end or begin a full-width one right before or after. Other
+    /// forms go to the matcher. Only for p at most `last`: the bytes after are at hand.
+    bool asciiGroups(std::size_t p) const
+    {
+        const unsigned char* s = text + p;
+        const unsigned char separator = s[3];
+        if (!isDigit(s[2]) || (separator != ' ' && separator != '-' && separator != '.') ||
+            s[8] != separator || !fourDigits(s + 4) || !fourDigits(s + 9) || isDigit(s[13]) ||
+            s[13] == kWideLead)
+            return false;
+        return p == 0 || (!isDigit(s[-1]) && static_cast<unsigned char>(s[-1] - kWideZero) > 9);
+    }
+
+    static bool fourDigits(const unsigned char* p)
+    {
+        std::uint32_t x;
+        std::memcpy(&x, p, sizeof x);
+        // As nineDigits: a digit byte is 0x3_ and stays 0x3_ after adding 6.
+        return (x & 0xF0F0F0F0u) == 0x30303030u && ((x + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
+    }
+
     /// Looks at the candidates of one block: bit k of `candidates` stands for block + k, of
     /// `plain` for a candidate known to be 11 ASCII digits. False once no more are wanted here.
     bool take(std::size_t block, std::uint64_t candidates, std::uint64_t plain)
@@ -278,7 +326,7 @@ NumberScanner::Path widestPath()
 {
     static const NumberScanner::Path widest = [] {
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512bw"))
+        if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2"))
             return NumberScanner::Path::Avx512;
         if (__builtin_cpu_supports("avx2"))
             return NumberScanner::Path::Avx2;
@@ -407,34 +455,34 @@ __attribute__((target("avx2"))) void avx2Scan(Batch& batch, const RecognitionRul
     }
 }
 
-__attribute__((target("avx512bw"))) inline __mmask64 is512(__m512i v, unsigned char c)
+__attribute__((target("avx512bw,avx512vbmi2"))) inline __mmask64 is512(__m512i v, unsigned char c)
 {
     return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(c)));
 }
 
-__attribute__((target("avx512bw"))) inline __mmask64 in512(__m512i v, unsigned char low,
-                                                           unsigned char count)
+__attribute__((target("avx512bw,avx512vbmi2"))) inline __mmask64 in512(__m512i v, unsigned char low,
+                                                                       unsigned char count)
 {
     return _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(low))),
                                   _mm512_set1_epi8(static_cast<char>(count - 1)));
 }
 
 /// Bytes of `v` that the table marks.
-__attribute__((target("avx512bw"))) inline __mmask64 allowedAt(__m512i table, __m512i v)
+__attribute__((target("avx512bw,avx512vbmi2"))) inline __mmask64 allowedAt(__m512i table, __m512i v)
 {
     const __m512i looked = _mm512_shuffle_epi8(table, v);
     return _mm512_test_epi8_mask(looked, looked);
 }
 
-__attribute__((target("avx512bw"))) inline __m512i load512(const unsigned char* p)
+__attribute__((target("avx512bw,avx512vbmi2"))) inline __m512i load512(const unsigned char* p)
 {
     return _mm512_loadu_si512(p);
 }
 
 /// The same as avx2Scan, 64 places at a time, the compares giving their bit masks directly.
 template <bool kWritten>
-__attribute__((target("avx512bw"))) void avx512Scan(Batch& batch, const RecognitionRule& rule,
-                                                    std::size_t n, std::size_t& i)
+__attribute__((target("avx512bw,avx512vbmi2"))) void
+avx512Scan(Batch& batch, const RecognitionRule& rule, std::size_t n, std::size_t& i)
 {
     // One copy of the table for each 16-byte lane.
     alignas(64) char table[64] = {};
@@ -443,59 +491,90 @@ __attribute__((target("avx512bw"))) void avx512Scan(Batch& batch, const Recognit
             table[16 * lane + d] = (rule.secondDigits >> d & 1) ? static_cast<char>(0xFF) : 0;
     }
     const __m512i allowedTable = _mm512_load_si512(table);
+    // The places found in a round of blocks are judged after it, one after another, rather
+    // than a block at a time: in text dense with numbers that spares a mispredicted branch or
+    // two per block. A place is stored as its offset from the round's start, and whether it is
+    // known to be 11 ASCII digits as a flag beside it.
+    constexpr std::size_t kRound = 64 * 64;
+    alignas(64) std::uint16_t offsets[kRound + 64];
+    alignas(64) std::uint8_t plainFlags[kRound + 64];
+    alignas(64) std::uint16_t iota[64];
+    for (std::uint16_t k = 0; k < 64; ++k)
+        iota[k] = k;
+    const __m512i iotaLow = _mm512_load_si512(iota);
+    const __m512i iotaHigh = _mm512_load_si512(iota + 32);
     // The digit masks reach 130 bytes ahead.
-    for (; i + 136 <= n; i += 64) {
-        const unsigned char* p = batch.text + i;
-        const __m512i a = load512(p);
-        const __m512i b = load512(p + 1);
-        const __mmask64 one = is512(a, '1');
-        // A digit's low four bits are its value: the table says whether it may come second.
-        const __mmask64 plainStart = one & in512(b, '0', 10) & allowedAt(allowedTable, b);
-        __mmask64 wide = 0;
-        __m512i c;
-        __m512i d;
-        if constexpr (kWritten) {
-            c = load512(p + 2);
-            d = load512(p + 3);
-            const __mmask64 bLead = is512(b, kWideLead);
-            const __mmask64 cSecond = is512(c, kWideSecond);
-            wide = (is512(a, kWideLead) & is512(b, kWideSecond) & is512(c, kWideZero + 1)) |
-                   (one & bLead & cSecond & in512(d, kWideZero, 10));
-        }
-        if ((plainStart | wide) == 0)
-            continue;
-        // Bit k of `digits`: byte k + 2 is a digit, for k up to 127.
-        const unsigned __int128 digits =
-            in512(load512(p + 2), '0', 10) |
-            static_cast<unsigned __int128>(in512(load512(p + 66), '0', 10)) << 64;
-        unsigned __int128 runs = digits & (digits >> 1);
-        runs &= runs >> 2;
-        runs &= runs >> 4;
-        runs &= digits >> 8;
-        const std::uint64_t plain = plainStart & static_cast<std::uint64_t>(runs);
-        std::uint64_t candidates = plain;
-        if constexpr (kWritten) {
-            const std::uint64_t rest = plainStart & ~plain;
-            if (rest != 0) {
-                const __mmask64 separatorAfterThree = is512(d, ' ') | is512(d, '-') |
-                                                      is512(d, '.') | is512(d, 0xE3) |
-                                                      is512(d, kWideLead) | is512(d, 0xE2);
-                // Bit k: a full-width digit begins at byte k + 2.
-                const std::uint64_t wideDigit = is512(c, kWideLead) & is512(d, kWideSecond) &
-                                                in512(load512(p + 4), kWideZero, 10);
-                // Bit k: one begins in bytes k + 2 to k + 10. Past the block's end this is not
-                // known, and the last places are handed to the matcher.
-                std::uint64_t near = wideDigit | wideDigit >> 1;
-                near |= near >> 2;
-                near |= near >> 4;
-                near |= wideDigit >> 8;
-                near |= 0xFF00000000000000ull;
-                candidates |= rest & (separatorAfterThree | near);
+    while (i + 136 <= n) {
+        const std::size_t roundStart = i;
+        std::size_t count = 0;
+        for (; i + 136 <= n && i - roundStart < kRound; i += 64) {
+            const unsigned char* p = batch.text + i;
+            const __m512i a = load512(p);
+            const __m512i b = load512(p + 1);
+            const __mmask64 one = is512(a, '1');
+            // A digit's low four bits are its value: the table says whether it may come second.
+            const __mmask64 plainStart = one & in512(b, '0', 10) & allowedAt(allowedTable, b);
+            __mmask64 wide = 0;
+            __m512i c;
+            __m512i d;
+            if constexpr (kWritten) {
+                c = load512(p + 2);
+                d = load512(p + 3);
+                const __mmask64 bLead = is512(b, kWideLead);
+                const __mmask64 cSecond = is512(c, kWideSecond);
+                wide = (is512(a, kWideLead) & is512(b, kWideSecond) & is512(c, kWideZero + 1)) |
+                       (one & bLead & cSecond & in512(d, kWideZero, 10));
             }
-            candidates |= wide;
+            // Bit k of `digits`: byte k + 2 is a digit, for k up to 127.
+            const unsigned __int128 digits =
+                in512(load512(p + 2), '0', 10) |
+                static_cast<unsigned __int128>(in512(load512(p + 66), '0', 10)) << 64;
+            unsigned __int128 runs = digits & (digits >> 1);
+            runs &= runs >> 2;
+            runs &= runs >> 4;
+            runs &= digits >> 8;
+            const std::uint64_t plain = plainStart & static_cast<std::uint64_t>(runs);
+            std::uint64_t candidates = plain;
+            if constexpr (kWritten) {
+                const std::uint64_t rest = plainStart & ~plain;
+                {
+                    const __mmask64 separatorAfterThree = is512(d, ' ') | is512(d, '-') |
+                                                          is512(d, '.') | is512(d, 0xE3) |
+                                                          is512(d, kWideLead) | is512(d, 0xE2);
+                    // Bit k: a full-width digit begins at byte k + 2.
+                    const std::uint64_t wideDigit = is512(c, kWideLead) & is512(d, kWideSecond) &
+                                                    in512(load512(p + 4), kWideZero, 10);
+                    // Bit k: one begins in bytes k + 2 to k + 10. Past the block's end this is not
+                    // known, and the last places are handed to the matcher.
+                    std::uint64_t near = wideDigit | wideDigit >> 1;
+                    near |= near >> 2;
+                    near |= near >> 4;
+                    near |= wideDigit >> 8;
+                    near |= 0xFF00000000000000ull;
+                    candidates |= rest & (separatorAfterThree | near);
+                }
+                candidates |= wide;
+            }
+            const __m512i base = _mm512_set1_epi16(static_cast<short>(i - roundStart));
+            const auto low = static_cast<__mmask32>(candidates);
+            const auto high = static_cast<__mmask32>(candidates >> 32);
+            _mm512_storeu_si512(plainFlags + count,
+                                _mm512_maskz_compress_epi8(candidates, _mm512_movm_epi8(plain)));
+            _mm512_storeu_si512(offsets + count,
+                                _mm512_maskz_compress_epi16(low, _mm512_add_epi16(iotaLow, base)));
+            count += static_cast<std::size_t>(__builtin_popcount(low));
+            _mm512_storeu_si512(offsets + count, _mm512_maskz_compress_epi16(
+                                                     high, _mm512_add_epi16(iotaHigh, base)));
+            count += static_cast<std::size_t>(__builtin_popcount(high));
         }
-        if (candidates != 0 && !batch.take(i, candidates, plain))
-            return;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t at = roundStart + offsets[k];
+            if (!batch.takeOne(at, plainFlags[k] != 0)) {
+                // Full, or past what the bytes at hand decide: the search goes on from here.
+                i = at;
+                return;
+            }
+        }
     }
 }
 #endif
