@@ -1,5 +1,6 @@
 // Writes the extraction benchmark's input: mixed Chinese prose and HTML with numbers in it
-// (plain, grouped, full-width), UTF-8, like pages a crawl saves or text users paste together. Deterministic for a given seed.
+// (plain, grouped, full-width), UTF-8, like pages a crawl saves or text users paste together.
+// Deterministic for a given seed.
 //
 //   qorvane_extract_corpus OUT MEGABYTES [SEED]
 
@@ -140,7 +141,8 @@ private:
             out += mobile.substr(0, 3) + "-" + mobile.substr(3, 4) + "-" + mobile.substr(7);
             break;
         case 4:
-            out += "+86 " + mobile.substr(0, 3) + " " + mobile.substr(3, 4) + " " + mobile.substr(7);
+            out +=
+                "+86 " + mobile.substr(0, 3) + " " + mobile.substr(3, 4) + " " + mobile.substr(7);
             break;
         case 5:
             for (char c : mobile) {

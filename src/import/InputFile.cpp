@@ -37,12 +37,8 @@ ImportError InputFile::check()
         return ImportError::CannotRead;
     if (S_ISDIR(st.st_mode))
         return ImportError::CannotOpen;
-    m_regular = S_ISREG(st.st_mode);
-    if (m_regular) {
-        const off_t at = ::lseek(m_fd, 0, SEEK_CUR);
-        m_start = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+    if (S_ISREG(st.st_mode))
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    }
     return ImportError::None;
 }
 
@@ -60,11 +56,6 @@ ImportError InputFile::read(char* into, std::size_t size, std::size_t& got)
         if (errno != EINTR)
             return ImportError::CannotRead;
     }
-}
-
-bool InputFile::seek(std::uint64_t offset)
-{
-    return m_regular && ::lseek(m_fd, static_cast<off_t>(m_start + offset), SEEK_SET) >= 0;
 }
 
 } // namespace qorvane

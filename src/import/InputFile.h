@@ -16,13 +16,6 @@ public:
     /// Reads at most `size` bytes into `into` and sets `got` to how many came, 0 at the end.
     /// Waits only for the first byte, so text from a pipe is handed on as it arrives.
     virtual ImportError read(char* into, std::size_t size, std::size_t& got) = 0;
-
-    /// Goes on reading from byte `offset`. False for a source that cannot go back (a pipe).
-    virtual bool seek(std::uint64_t offset)
-    {
-        (void)offset;
-        return false;
-    }
 };
 
 /// A file read with read(2) in the caller's blocks: a regular file, a FIFO, a device or a pipe
@@ -43,13 +36,10 @@ public:
     ImportError borrow(int fd);
 
     ImportError read(char* into, std::size_t size, std::size_t& got) override;
-    bool seek(std::uint64_t offset) override;
 
 private:
     int m_fd = -1;
     bool m_owned = false;
-    bool m_regular = false;
-    std::uint64_t m_start = 0; // where reading began: standard input may be partly read
 
     ImportError check();
 };

@@ -44,12 +44,6 @@ public:
         return ImportError::None;
     }
 
-    bool seek(std::uint64_t offset) override
-    {
-        m_at = static_cast<std::size_t>(std::min<std::uint64_t>(offset, m_bytes.size()));
-        return true;
-    }
-
 private:
     std::string_view m_bytes;
     std::size_t m_at = 0;

@@ -297,21 +297,7 @@ struct Batch {
         while (candidates != 0) {
             const int bit = __builtin_ctzll(candidates);
             candidates &= candidates - 1;
-            const std::size_t p = block + static_cast<std::size_t>(bit);
-            if (p < next)
-                continue;
-            if (p > last) {
-                pastLast = true;
-                return false;
-            }
-            if (plain >> bit & 1) {
-                add({p, 11, true, {}});
-            } else {
-                NumberScanner::Match match;
-                if (matcher.at(p, match) == Step::Match)
-                    add(match);
-            }
-            if (full())
+            if (!takeOne(block + static_cast<std::size_t>(bit), plain >> bit & 1))
                 return false;
         }
         return true;

@@ -1,5 +1,5 @@
-// Word 2007+ documents (.docx) through the reader the import uses, from a path as the import gives
-// it.
+// An Office file (.xls, .xlsx, .doc or .docx: QORVANE_FUZZ_FORMAT, one target each) through the
+// reader the import uses, from a path as the import gives it.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::MemoryFile file;
     fuzz::CheckingSink sink;
     // Any refusal is fine; what the sink was handed before it must still be sound.
-    (void)readImportFile(file.write(data, size), ImportFormat::Docx, sink);
+    (void)readImportFile(file.write(data, size), ImportFormat::QORVANE_FUZZ_FORMAT, sink);
     sink.checkRunningText();
     return 0;
 }
