@@ -50,6 +50,12 @@ public:
         m_onPiece();
     }
 
+    void take(std::string_view lines, const LineFindings& found) override
+    {
+        NumberExtractor::take(lines, found);
+        m_onPiece();
+    }
+
     bool stopRequested() const override { return !m_out || InterruptGuard::requested(); }
 
 private:

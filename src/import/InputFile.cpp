@@ -37,8 +37,15 @@ ImportError InputFile::check()
         return ImportError::CannotRead;
     if (S_ISDIR(st.st_mode))
         return ImportError::CannotOpen;
-    if (S_ISREG(st.st_mode))
+    if (S_ISREG(st.st_mode)) {
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        const off_t at = ::lseek(m_fd, 0, SEEK_CUR);
+        if (at >= 0 && at <= st.st_size) {
+            m_regular = true;
+            m_base = static_cast<std::uint64_t>(at);
+            m_size = static_cast<std::uint64_t>(st.st_size - at);
+        }
+    }
     return ImportError::None;
 }
 
@@ -49,6 +56,28 @@ ImportError InputFile::read(char* into, std::size_t size, std::size_t& got)
         return ImportError::CannotRead;
     for (;;) {
         const ssize_t n = ::read(m_fd, into, size);
+        if (n >= 0) {
+            got = static_cast<std::size_t>(n);
+            return ImportError::None;
+        }
+        if (errno != EINTR)
+            return ImportError::CannotRead;
+    }
+}
+
+bool InputFile::positional(std::uint64_t& size) const
+{
+    size = m_size;
+    return m_regular;
+}
+
+ImportError InputFile::readAt(std::uint64_t offset, char* into, std::size_t size, std::size_t& got)
+{
+    got = 0;
+    if (!m_regular)
+        return ImportError::CannotRead;
+    for (;;) {
+        const ssize_t n = ::pread(m_fd, into, size, static_cast<off_t>(m_base + offset));
         if (n >= 0) {
             got = static_cast<std::size_t>(n);
             return ImportError::None;

@@ -11,6 +11,12 @@ constexpr std::uint32_t kNoNumber = 0xFFFFFFFE;
 // decided, and that the search goes on in that stretch with its look-back inside it.
 constexpr std::size_t kJoin =
     NumberScanner::kLongestMatch + NumberScanner::kLookahead + NumberScanner::kLookbehind;
+// A vector pass stopped by a full batch repeats part of its round.
+constexpr std::size_t kBatch = 1024;
+
+struct FoundMatches : LineFindings {
+    std::vector<NumberScanner::Match> matches;
+};
 
 } // namespace
 
@@ -29,22 +35,57 @@ NumberExtractor::NumberExtractor(const RecognitionRule& rule, OnNumbers onNumber
 {
 }
 
+void NumberExtractor::handOn(std::string_view text, const NumberScanner::Match* found,
+                             std::size_t count)
+{
+    std::string_view numbers[kBatch];
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(kBatch, count - done);
+        for (std::size_t i = 0; i < n; ++i)
+            numbers[i] = NumberScanner::digits(text, found[done + i]);
+        m_onNumbers(numbers, n);
+        m_count += n;
+        done += n;
+    }
+}
+
 std::size_t NumberExtractor::emitAll(std::string_view text, std::size_t from, bool textEnds)
 {
-    constexpr std::size_t kBatch =
-        1024; // a vector pass stopped by a full batch repeats part of its round
     NumberScanner::Match found[kBatch];
-    std::string_view numbers[kBatch];
     std::size_t n;
     do {
         n = m_scanner.find(text, from, textEnds, found, kBatch);
-        for (std::size_t i = 0; i < n; ++i)
-            numbers[i] = NumberScanner::digits(text, found[i]);
-        if (n > 0)
-            m_onNumbers(numbers, n);
-        m_count += n;
+        handOn(text, found, n);
     } while (n == kBatch);
     return from;
+}
+
+std::unique_ptr<LineFindings> NumberExtractor::newFindings() const
+{
+    return std::make_unique<FoundMatches>();
+}
+
+void NumberExtractor::find(std::string_view lines, LineFindings& found) const
+{
+    std::vector<NumberScanner::Match>& matches = static_cast<FoundMatches&>(found).matches;
+    matches.clear();
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t had = matches.size();
+        matches.resize(had + kBatch);
+        const std::size_t n = m_scanner.find(lines, from, true, matches.data() + had, kBatch);
+        matches.resize(had + n);
+        if (n < kBatch)
+            return;
+    }
+}
+
+void NumberExtractor::take(std::string_view lines, const LineFindings& found)
+{
+    // Whatever running text came before ends at a line start.
+    finish();
+    const auto& matches = static_cast<const FoundMatches&>(found).matches;
+    handOn(lines, matches.data(), matches.size());
 }
 
 void NumberExtractor::keepTail(std::string_view text, std::size_t from)

@@ -16,7 +16,7 @@ namespace qorvane {
 /// cell it takes only the first. Running text may arrive cut anywhere: a number split over two
 /// stretches is still found. A number whose end the text at hand cannot decide yet (a grouped
 /// one that a digit may still follow) is handed on once the next stretch or finish() decides it.
-class NumberExtractor : public TextSink {
+class NumberExtractor : public TextSink, public LineWork {
 public:
     using OnNumber = std::function<void(std::string_view number)>;
     /// Numbers handed on a batch at a time, in order: the views last until the call returns.
@@ -29,6 +29,12 @@ public:
     void cell(std::string_view utf8, std::uint32_t row) override;
     void sharedStrings(std::size_t count) override;
     void sharedCell(std::string_view utf8, std::uint32_t row, std::size_t index) override;
+    LineWork* lineWork() override { return this; }
+
+    // Whole lines, found on other threads: numbers never run from one line into the next.
+    std::unique_ptr<LineFindings> newFindings() const override;
+    void find(std::string_view lines, LineFindings& found) const override;
+    void take(std::string_view lines, const LineFindings& found) override;
 
     /// Ends the running text: what it held back is decided as the end of a text, and nothing of
     /// it joins text that arrives later (the next file, say).
@@ -52,6 +58,7 @@ private:
     std::size_t emitAll(std::string_view text, std::size_t from, bool textEnds);
     void keepTail(std::string_view text, std::size_t from);
     void emitFirst(std::string_view text, std::size_t from);
+    void handOn(std::string_view text, const NumberScanner::Match* found, std::size_t count);
 };
 
 } // namespace qorvane

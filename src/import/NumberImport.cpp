@@ -35,6 +35,7 @@ public:
         m_extractor.sharedCell(utf8, row, index);
     }
     bool stopRequested() const override { return m_stop.stop_requested(); }
+    LineWork* lineWork() override { return m_extractor.lineWork(); }
     void finish() { m_extractor.finish(); }
 
 private:

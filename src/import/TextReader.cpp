@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "import/LineStretches.h"
 #include "import/Utf8Check.h"
 
 namespace qorvane {
@@ -334,12 +335,32 @@ private:
 
 } // namespace
 
-ImportError readTextFrom(ByteSource& source, TextSink& sink)
-{
-    Buffer buffer;
-    if (ImportError error = buffer.fillHead(source); error != ImportError::None)
+namespace {
+
+/// A positional source read on from `offset`.
+class SourceFrom : public ByteSource {
+public:
+    SourceFrom(ByteSource& source, std::uint64_t offset)
+        : m_source(source)
+        , m_at(offset)
+    {
+    }
+
+    ImportError read(char* into, std::size_t size, std::size_t& got) override
+    {
+        const ImportError error = m_source.readAt(m_at, into, size, got);
+        m_at += got;
         return error;
-    const TextEncoding encoding = encodingOf(buffer.view(), buffer.more);
+    }
+
+private:
+    ByteSource& m_source;
+    std::uint64_t m_at;
+};
+
+/// Decodes the rest of a text from `buffer` and `source` as `encoding` and hands it to `sink`.
+ImportError readPieces(Buffer& buffer, ByteSource& source, TextEncoding encoding, TextSink& sink)
+{
     if (!buffer.more || std::thread::hardware_concurrency() < 2) {
         return decodePieces(buffer, source, encoding, [&](std::string_view piece) {
             if (sink.stopRequested())
@@ -377,6 +398,31 @@ ImportError readTextFrom(ByteSource& source, TextSink& sink)
     if (failure)
         std::rethrow_exception(failure);
     return queue.error();
+}
+
+} // namespace
+
+ImportError readTextFrom(ByteSource& source, TextSink& sink)
+{
+    Buffer buffer;
+    if (ImportError error = buffer.fillHead(source); error != ImportError::None)
+        return error;
+    const TextEncoding encoding = encodingOf(buffer.view(), buffer.more);
+    // A large UTF-8 file whose receiver works line by line is worked on by several threads.
+    LineWork* work = sink.lineWork();
+    std::uint64_t size = 0;
+    if (work && buffer.more && isUtf8Encoding(encoding) && source.positional(size) &&
+        worthStretches(size)) {
+        const std::uint64_t start = encoding == TextEncoding::Utf8Bom ? 3 : 0;
+        const StretchesRead read = readLineStretches(source, start, sink, *work);
+        if (read.whole)
+            return read.error;
+        // The rest from a line start, in order, as the UTF-8 it has been so far.
+        SourceFrom rest(source, read.end);
+        Buffer restBuffer;
+        return readPieces(restBuffer, rest, TextEncoding::Utf8, sink);
+    }
+    return readPieces(buffer, source, encoding, sink);
 }
 
 ImportError readTextBytes(std::string_view bytes, TextSink& sink)
