@@ -1,5 +1,6 @@
 #include "import/ExtractCommand.h"
 
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <unistd.h>
@@ -87,9 +88,13 @@ int runExtractCommand(std::span<const std::string> args, CommandIo& io)
     PieceExtractor extractor(
         rule,
         [&](const std::string_view* numbers, std::size_t count) {
-            for (std::size_t i = 0; i < count; ++i) {
-                out.append(numbers[i]);
-                out += '\n';
+            // Every number is 11 digits: a line is 12 bytes, written in place.
+            const std::size_t at = out.size();
+            out.resize(at + count * 12);
+            char* line = out.data() + at;
+            for (std::size_t i = 0; i < count; ++i, line += 12) {
+                std::memcpy(line, numbers[i].data(), 11);
+                line[11] = '\n';
             }
             if (streaming && out.size() >= (1u << 20))
                 flush();

@@ -52,7 +52,7 @@ public:
         : m_source(source)
         , m_start(start)
         , m_work(work)
-        , m_slots(threads + 2)
+        , m_slots(threads * 4)
     {
         for (std::size_t k = 0; k < m_slots.size(); ++k) {
             m_slots[k].turn = k;
