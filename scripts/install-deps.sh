@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev libsqlite3-dev libpcre2-dev libuchardet-dev
   libzip-dev libpugixml-dev libfreexl-dev libgsf-1-dev libxlsxwriter-dev
   libphonenumber-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei qt6-translations-l10n
   gawk time
 )
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <uchardet.h>
+#include <utility>
 
 namespace qorvane {
 namespace {
@@ -457,6 +458,119 @@ std::string_view TextDecoder::decode(std::string_view bytes, bool final, std::st
     else
         convert(in, final, scratch);
     return scratch;
+}
+
+namespace {
+
+/// Which code points of the Basic Multilingual Plane GB18030 writes in two bytes (the rest of
+/// the plane above ASCII takes four), asked of iconv once.
+class TwoByteTable {
+public:
+    TwoByteTable()
+    {
+        iconv_t cd = iconv_open("GB18030", "UTF-32LE");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return;
+        for (std::uint32_t c = 0x80; c <= 0xFFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            unsigned char in[4] = {static_cast<unsigned char>(c),
+                                   static_cast<unsigned char>(c >> 8), 0, 0};
+            char out[8];
+            char* inPtr = reinterpret_cast<char*>(in);
+            char* outPtr = out;
+            std::size_t inLeft = sizeof in;
+            std::size_t outLeft = sizeof out;
+            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
+                sizeof out - outLeft == 2)
+                m_bits[c >> 6] |= std::uint64_t{1} << (c & 63);
+        }
+        iconv_close(cd);
+    }
+
+    bool twoBytes(std::uint32_t c) const { return c <= 0xFFFF && (m_bits[c >> 6] >> (c & 63) & 1); }
+
+private:
+    std::uint64_t m_bits[0x10000 / 64] = {};
+};
+
+/// The character at `p` (at most `left` bytes): its UTF-8 length and its GB18030 length.
+std::pair<std::size_t, std::size_t> characterAt(const unsigned char* p, std::size_t left)
+{
+    const unsigned c = p[0];
+    if (c < 0x80)
+        return {1, 1};
+    const std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                               : c >= 0xE0 && c <= 0xEF ? 3
+                               : c >= 0xF0 && c <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || length > left)
+        return {1, 1};
+    std::uint32_t code = c & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return {1, 1};
+        code = code << 6 | (p[k] & 0x3F);
+    }
+    if (length == 4)
+        return {4, 4};
+    static const TwoByteTable table;
+    return {length, table.twoBytes(code) ? 2 : 4};
+}
+
+} // namespace
+
+std::size_t gb18030Length(std::string_view utf8)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto [bytes, gb] = characterAt(s + i, utf8.size() - i);
+        i += bytes;
+        total += gb;
+    }
+    return total;
+}
+
+std::string_view gb18030Head(std::string_view utf8, std::size_t bytes)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t total = 0;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto [length, gb] = characterAt(s + i, utf8.size() - i);
+        if (total + gb > bytes)
+            break;
+        total += gb;
+        i += length;
+    }
+    return utf8.substr(0, i);
+}
+
+std::string_view gb18030Tail(std::string_view utf8, std::size_t bytes)
+{
+    if (isAscii(utf8))
+        return utf8.substr(utf8.size() - std::min(bytes, utf8.size()));
+    // Characters taken from the back while they fit; a byte that ends no valid character is
+    // one of its own.
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t total = 0;
+    std::size_t end = utf8.size();
+    while (end > 0) {
+        std::size_t start = end - 1;
+        while (start > 0 && end - start < 4 && (s[start] & 0xC0) == 0x80)
+            --start;
+        auto [length, gb] = characterAt(s + start, end - start);
+        if (length != end - start) {
+            start = end - 1;
+            gb = 1;
+        }
+        if (total + gb > bytes)
+            break;
+        total += gb;
+        end = start;
+    }
+    return utf8.substr(end);
 }
 
 } // namespace qorvane

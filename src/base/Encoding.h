@@ -39,6 +39,17 @@ std::string decodeText(std::string_view bytes);
 /// Whether every byte is below 0x80.
 bool isAscii(std::string_view bytes);
 
+// The rules that count bytes of a list text (the last 11 bytes of a line, the 11-byte test, a
+// prefix of N bytes) were written for GB18030 texts: these count a UTF-8 text as its GB18030
+// bytes, whole characters only. A byte that starts no valid UTF-8 character counts as one.
+
+/// How many bytes `utf8` takes in GB18030.
+std::size_t gb18030Length(std::string_view utf8);
+/// The longest end of `utf8` of whole characters that takes at most `bytes` bytes in GB18030.
+std::string_view gb18030Tail(std::string_view utf8, std::size_t bytes);
+/// The longest start of `utf8` of whole characters that takes at most `bytes` bytes in GB18030.
+std::string_view gb18030Head(std::string_view utf8, std::size_t bytes);
+
 /// Decodes a text that arrives in pieces (a pipe, a file read in blocks) to UTF-8 as it comes,
 /// never holding it whole, by the tests of detectEncoding: a BOM or UTF-16 without one is told
 /// by the first piece; otherwise plain ASCII goes through untouched, and the first piece that

@@ -10,7 +10,12 @@ namespace qorvane {
 inline constexpr const char* kProgramName = "Qorvane";
 
 enum class MessageIcon { None, Error, Warning, Information, Question };
-enum class MessageButtons { Ok, YesNo };
+/// YesNoDefaultNo: a Return answers No, for questions whose Yes loses what the user holds.
+enum class MessageButtons { Ok, YesNo, YesNoDefaultNo };
+inline bool asksYesOrNo(MessageButtons buttons)
+{
+    return buttons != MessageButtons::Ok;
+}
 enum class MessageAnswer { Ok, Yes, No };
 
 /// Asks the user something; the only way failures and results reach the user.

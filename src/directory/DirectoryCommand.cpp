@@ -54,7 +54,7 @@ public:
                        const std::string&) override
     {
         m_err << "qorvane: " << text << '\n';
-        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        return asksYesOrNo(buttons) ? MessageAnswer::No : MessageAnswer::Ok;
     }
 
 private:
@@ -67,7 +67,7 @@ public:
     MessageAnswer show(const std::string&, MessageIcon, MessageButtons buttons,
                        const std::string&) override
     {
-        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        return asksYesOrNo(buttons) ? MessageAnswer::No : MessageAnswer::Ok;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/Encoding.h"
 #include "numbers/FlatHashCounter.h"
 #include "numbers/FlatHashSet.h"
 #include "numbers/LargeArray.h"
@@ -367,12 +368,7 @@ void NumberList::addAll(NumberList&& items)
 
 std::string_view NumberList::lastBytes(std::string_view text, std::size_t bytes)
 {
-    if (text.size() <= bytes)
-        return text;
-    std::size_t start = text.size() - bytes;
-    while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-        ++start;
-    return text.substr(start);
+    return gb18030Tail(text, bytes);
 }
 
 std::size_t NumberList::appendLines(std::string_view text, bool final, const LineOptions& options)
@@ -441,7 +437,9 @@ std::size_t NumberList::appendLines(std::string_view text, bool final, const Lin
         } else if (line.empty() && options.blankCount) {
             ++*options.blankCount;
         }
-        if (line.size() > keepBytes) {
+        // A line of other characters may take more bytes in GB18030 than in UTF-8.
+        if (keepBytes != npos && (line.size() > keepBytes || !digits) &&
+            lastBytes(line, keepBytes).size() != line.size()) {
             m_items.push_back(handleFor(lastBytes(line, keepBytes)));
         } else if (digits && line.size() <= kMaxDigits) {
             m_items.push_back((Handle(line.size()) << kLengthShift) | value);

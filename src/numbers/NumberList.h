@@ -81,8 +81,8 @@ public:
         options.keepBytes = keepBytes;
         return appendLines(text, final, options);
     }
-    /// The last `bytes` bytes of `text` (all of it when shorter), moved forward past any UTF-8
-    /// continuation bytes so that no character is cut in half.
+    /// The last `bytes` bytes of `text` (all of it when shorter) counted as GB18030, the encoding
+    /// the byte rules were written for, and never cutting a character in half.
     static std::string_view lastBytes(std::string_view text, std::size_t bytes);
     /// Makes room for `count` items in all, so that a bulk fill does not reallocate.
     void reserve(std::size_t count);

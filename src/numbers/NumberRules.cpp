@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Encoding.h"
+
 namespace qorvane {
 
 std::string_view carrierName(Carrier carrier)
@@ -43,9 +45,15 @@ std::vector<std::string> splitText(std::string_view text, char separator)
 
 bool NumberRules::mayBeMobile(std::string_view text) const
 {
-    if (text.size() != 11)
-        return false;
+    // Bytes as GB18030 counts them: a text of other characters may be 11 bytes there.
     std::string_view head = text.substr(0, 2);
+    if (!isAscii(text)) {
+        if (gb18030Length(text) != 11)
+            return false;
+        head = gb18030Head(text, 2);
+    } else if (text.size() != 11) {
+        return false;
+    }
     std::string_view entries = firstTwoDigits;
     // Split at the moment of the test, without allocating: this runs once per list item.
     while (true) {

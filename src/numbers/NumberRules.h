@@ -30,8 +30,8 @@ struct NumberRules {
     /// Also recognise numbers written in groups ("138-1234-5678") or in full-width digits.
     bool writtenForms = false;
 
-    /// Exactly 11 bytes, the first two equal to an entry of firstTwoDigits. An empty entry
-    /// matches nothing.
+    /// Exactly 11 bytes, the first two equal to an entry of firstTwoDigits; bytes counted as
+    /// GB18030, whole characters. An empty entry matches nothing.
     bool mayBeMobile(std::string_view text) const;
     /// No entry of firstTwoDigits has two bytes, so mayBeMobile is false for every text.
     bool passesNothing() const;

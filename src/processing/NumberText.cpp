@@ -2,16 +2,13 @@
 
 #include <limits>
 
+#include "base/Encoding.h"
+
 namespace qorvane {
 
 std::string_view leadingBytes(std::string_view text, std::size_t bytes)
 {
-    if (text.size() <= bytes)
-        return text;
-    std::size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
+    return gb18030Head(text, bytes);
 }
 
 std::int64_t integerValue(std::string_view text)

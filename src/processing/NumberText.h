@@ -7,8 +7,8 @@
 
 namespace qorvane {
 
-/// The first `bytes` bytes of `text` (all of it when shorter), moved back to the start of a
-/// UTF-8 character so that no character is cut in half.
+/// The first `bytes` bytes of `text` (all of it when shorter) counted as GB18030, the encoding
+/// the byte rules were written for, and never cutting a character in half.
 std::string_view leadingBytes(std::string_view text, std::size_t bytes);
 
 /// The whole number a text spells: leading blanks (space, tab, CR, LF) are skipped, then the

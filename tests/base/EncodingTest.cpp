@@ -101,6 +101,42 @@ TEST(Encoding, DecodesPiecesAsTheWhole)
     EXPECT_EQ(utf8.decode("\xB8", true, scratch), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+TEST(Encoding, TextsAreCountedAsTheirGb18030Bytes)
+{
+    struct Case {
+        const char* text;
+        std::size_t length; // in GB18030
+        std::size_t cut;
+        const char* head;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {"13800138000", 11, 3, "138", "000"},
+        {"无号码行", 8, 11, "无号码行", "无号码行"},
+        {"无号码行", 8, 3, "无", "行"}, // never half a character
+        {"a中b", 4, 2, "a", "b"},
+        {"À", 4, 3, "", ""},    // outside GBK's two-byte table
+        {"😀x", 5, 4, "😀", "x"}, // outside the BMP
+        {"\xFF\xFE"
+         "12",
+         4, 3,
+         "\xFF\xFE"
+         "1",
+         "\xFE"
+         "12"}, // stray bytes count one each
+        {"", 0, 5, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(gb18030Length(c.text), c.length);
+        if (isValidUtf8(c.text)) { // as iconv counts them
+            EXPECT_EQ(gb18030Length(c.text), utf8ToGb18030(c.text).size());
+        }
+        EXPECT_EQ(gb18030Head(c.text, c.cut), c.head);
+        EXPECT_EQ(gb18030Tail(c.text, c.cut), c.tail);
+    }
+}
+
 } // namespace
 TEST(Encoding, InvalidUtf8IsReplacedByteByByte)
 {

@@ -157,9 +157,14 @@ TEST(NumberListTest, AppendsLinesWithEveryLineEnd)
         {"1\r", true, all, {"1"}, 2},
         {"", true, all, {}, 0},
         {"tel: 13812345678\nabc\n", true, 11, {"13812345678", "abc"}, 21},
-        // 11 bytes would begin inside "号" (3 bytes): the cut moves past it.
+        // Bytes are counted as GB18030 (two for each of these characters), and a character
+        // that does not fit whole is left out.
         {"号码13812345678x\n", true, 12, {"13812345678x"}, 19},
         {"号码1381234567\n", true, 11, {"1381234567"}, 17},
+        {"无号码行\n", true, 11, {"无号码行"}, 13},
+        {"abc无号码行x\n", true, 11, {"bc无号码行x"}, 17},
+        {"无号码行号码行x\n", true, 11, {"码行号码行x"}, 23},
+        {"ab中中中中中x\n", true, 10, {"中中中中x"}, 19},
     };
     for (const auto& c : cases) {
         NumberList list;

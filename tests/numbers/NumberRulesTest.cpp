@@ -40,8 +40,11 @@ TEST(NumberRules, MayBeMobileCountsBytesOfChineseText)
 {
     NumberRules rules;
     rules.firstTwoDigits = "13";
-    EXPECT_TRUE(rules.mayBeMobile("13号码xyz")); // 2 + 6 + 3 bytes
-    EXPECT_FALSE(rules.mayBeMobile("13号码xy")); // 10 bytes
+    // Counted as GB18030: two bytes for each of these characters, four for "À".
+    EXPECT_TRUE(rules.mayBeMobile("13号码xyzab"));  // 2 + 4 + 5
+    EXPECT_FALSE(rules.mayBeMobile("13号码xyz"));   // 9 (11 in UTF-8)
+    EXPECT_TRUE(rules.mayBeMobile("13À12345"));     // 2 + 4 + 5 (9 in UTF-8)
+    EXPECT_FALSE(rules.mayBeMobile("号码1234567")); // 11, but not "13" first
 }
 
 TEST(NumberRules, CarrierTestTable)

@@ -143,8 +143,10 @@ TEST(NumberText, IntegerValueAndLeadingBytes)
 
     EXPECT_EQ(leadingBytes("13800138000", 7), "1380013");
     EXPECT_EQ(leadingBytes("138", 7), "138");
-    EXPECT_EQ(leadingBytes("中国", 4), "中"); // a cut never splits a character
-    EXPECT_EQ(leadingBytes("中国", 2), "");
+    // Counted as GB18030, two bytes a character here; a cut never splits one.
+    EXPECT_EQ(leadingBytes("中国", 4), "中国");
+    EXPECT_EQ(leadingBytes("中国", 3), "中");
+    EXPECT_EQ(leadingBytes("中国", 1), "");
 }
 
 } // namespace

@@ -11,7 +11,7 @@ MessageAnswer FakeMessageBox::show(const std::string& text, MessageIcon icon,
         m_answers.pop_front();
         return answer;
     }
-    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    return asksYesOrNo(buttons) ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
 std::vector<std::string> FakeMessageBox::texts() const

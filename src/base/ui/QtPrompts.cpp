@@ -21,6 +21,10 @@ QString q(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// The descriptions already show their patterns ("文本文件(*.txt)"): the dialog shows them as
+// they are, without the patterns Qt needs added once more.
+constexpr QFileDialog::Options kFilterOptions = QFileDialog::HideNameFilterDetails;
+
 } // namespace
 
 QString toQtFilter(const std::vector<FileFilter>& filters)
@@ -57,9 +61,10 @@ MessageAnswer QtMessageBox::show(const std::string& text, MessageIcon icon, Mess
         box.setIcon(QMessageBox::Question);
         break;
     }
-    if (buttons == MessageButtons::YesNo) {
+    if (asksYesOrNo(buttons)) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(buttons == MessageButtons::YesNoDefaultNo ? QMessageBox::No
+                                                                       : QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
@@ -69,13 +74,16 @@ MessageAnswer QtMessageBox::show(const std::string& text, MessageIcon icon, Mess
 
 std::string QtFileDialogs::openFile(const std::vector<FileFilter>& filters)
 {
-    return QFileDialog::getOpenFileName(m_parent, {}, {}, toQtFilter(filters)).toStdString();
+    return QFileDialog::getOpenFileName(m_parent, {}, {}, toQtFilter(filters), nullptr,
+                                        kFilterOptions)
+        .toStdString();
 }
 
 std::vector<std::string> QtFileDialogs::openFiles(const std::vector<FileFilter>& filters)
 {
     std::vector<std::string> paths;
-    for (const QString& path : QFileDialog::getOpenFileNames(m_parent, {}, {}, toQtFilter(filters)))
+    for (const QString& path : QFileDialog::getOpenFileNames(m_parent, {}, {}, toQtFilter(filters),
+                                                             nullptr, kFilterOptions))
         paths.push_back(path.toStdString());
     return paths;
 }
@@ -84,8 +92,8 @@ std::string QtFileDialogs::saveFile(const std::vector<FileFilter>& filters,
                                     const std::string& initialDir)
 {
     QString selected;
-    QString path =
-        QFileDialog::getSaveFileName(m_parent, {}, q(initialDir), toQtFilter(filters), &selected);
+    QString path = QFileDialog::getSaveFileName(m_parent, {}, q(initialDir), toQtFilter(filters),
+                                                &selected, kFilterOptions);
     if (path.isEmpty())
         return {};
     // Like the Windows dialog: a name typed without extension gets the chosen type's.

@@ -7,6 +7,7 @@
 #include <QStyleFactory>
 
 #include "base/ui/QtPrompts.h"
+#include "base/ui/Translations.h"
 #include "numbers/AppContext.h"
 #include "numbers/RulesSettings.h"
 #include "processing/ListOperations.h"
@@ -42,6 +43,7 @@ int runDesktop(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Qorvane"));
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     useCjkFont(app);
+    installChineseTranslations(app);
 
     QtMessageBox messages;
     QtFileDialogs files;

@@ -193,7 +193,7 @@ bool MainWindow::confirmExit()
     if (m_exitConfirmed)
         return true;
     if (m_context.prompts.messages.show("确定要退出！", MessageIcon::Information,
-                                        MessageButtons::YesNo) != MessageAnswer::Yes)
+                                        MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
         return false;
     m_exitConfirmed = true;
     for (auto& hook : m_exitHooks)
