@@ -75,13 +75,15 @@ protected:
     }
 
     /// Selects rows of the picker's list as a user's clicks would.
-    static void selectRows(QWidget* picker, std::initializer_list<int> rows)
+    /// Clicks the rows, by default with Ctrl held: each click adds its row or takes it away.
+    static void selectRows(QWidget* picker, std::initializer_list<int> rows,
+                           Qt::KeyboardModifiers keys = Qt::ControlModifier)
     {
         auto* list = child<QListView>(picker, "列表框1");
         for (int row : rows) {
             const QModelIndex index = list->model()->index(row, 0);
             list->scrollTo(index);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, keys,
                               list->visualRect(index).center());
         }
     }

@@ -76,7 +76,7 @@ TEST_F(SegmentPicker, HasTheDesignedControls)
         EXPECT_EQ(child(picker.get(), radio)->parent(), child(picker.get(), "分组框1"));
     EXPECT_TRUE(child<QRadioButton>(picker.get(), "单选框1")->isChecked());
     EXPECT_EQ(child<QListView>(picker.get(), "列表框1")->selectionMode(),
-              QAbstractItemView::MultiSelection);
+              QAbstractItemView::ExtendedSelection);
 
     // The tree: provinces in file order with their cities; the first selected, nothing listed.
     auto* tree = child<QTreeWidget>(picker.get(), "树型框1");
@@ -178,7 +178,14 @@ TEST_F(SegmentPicker, InsertHandsTheSelectedSegmentsBackInListOrder)
     writeDatabase();
     auto picker = open();
     chooseRegion(picker.get(), "深圳");
-    selectRows(picker.get(), {3, 0, 4}); // clicked out of order
+    // A click selects one row, Shift and a click the rows between, Ctrl and a click one more.
+    selectRows(picker.get(), {2}, Qt::NoModifier);
+    selectRows(picker.get(), {3}, Qt::NoModifier);
+    EXPECT_EQ(label(picker.get(), "标签6"), QStringLiteral("1个号码段，10000个号码"));
+    selectRows(picker.get(), {1}, Qt::ShiftModifier);
+    EXPECT_EQ(label(picker.get(), "标签6"), QStringLiteral("3个号码段，30000个号码"));
+    selectRows(picker.get(), {3}, Qt::NoModifier);
+    selectRows(picker.get(), {0, 4}); // clicked out of order
     EXPECT_EQ(label(picker.get(), "标签6"), QStringLiteral("3个号码段，30000个号码"));
     click(picker.get(), "按钮1");
     EXPECT_EQ(picker->result(), QDialog::Accepted);

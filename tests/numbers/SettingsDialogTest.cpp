@@ -49,8 +49,10 @@ TEST_F(SettingsDialogTest, ConfirmRewritesTheSameValuesOfAGbkFile)
         EXPECT_EQ(dialog->size(), QSize(401, 284));
         EXPECT_EQ(child<QLabel>(dialog, "标签2")->text(),
                   QStringLiteral("置中国移动号码的前三位（用分号隔开）"));
-        for (const char* name : {"号码前两位", "移动号码", "联通号码", "电信号码"})
+        for (const char* name : {"号码前两位", "移动号码", "联通号码", "电信号码"}) {
             shown.push_back(child<QLineEdit>(dialog, name)->text());
+            EXPECT_EQ(child<QLineEdit>(dialog, name)->cursorPosition(), 0) << name; // its start
+        }
         click(dialog, "按钮1");
     });
     EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("13;15"), QStringLiteral("134; 135"),

@@ -77,7 +77,8 @@ SegmentPickerDialog::SegmentPickerDialog(AppContext& context, QWidget* parent)
     m_list = place(new QListView(this), "列表框1", QRect(184, 80, 432, 264));
     m_list->setModel(m_model);
     m_list->setUniformItemSizes(true);
-    m_list->setSelectionMode(QAbstractItemView::MultiSelection);
+    // A click picks one segment; Shift and Ctrl add ranges and single ones, as in any list.
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SegmentPickerDialog::showSelectionCount);

@@ -41,6 +41,8 @@ SettingsDialog::SettingsDialog(AppContext& context, QWidget* parent)
         auto* edit = new QLineEdit(QString::fromStdString(row.value), this);
         edit->setObjectName(QString::fromUtf8(row.editName));
         edit->setGeometry(8, top + 24, 376, 24);
+        // A long value shows its start, not its end.
+        edit->setCursorPosition(0);
         *row.edit = edit;
         top += 48;
     }

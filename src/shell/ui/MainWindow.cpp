@@ -1,5 +1,6 @@
 #include "shell/ui/MainWindow.h"
 
+#include <algorithm>
 #include <malloc.h>
 
 #include <QCloseEvent>
@@ -46,6 +47,8 @@ MainWindow::MainWindow(AppContext& context, Options options)
     setObjectName(QStringLiteral("窗口"));
     setWindowTitle(QStringLiteral("Qorvane——2012版"));
     setGeometry(50, 50, 869, 694);
+    // Smaller, the window would hide controls with no way to reach them.
+    setMinimumSize(869, 694);
 
     m_banner = new BannerWidget(BannerWidget::Kind::Banner, this);
     m_banner->setObjectName(QStringLiteral("图片框3"));
@@ -172,6 +175,8 @@ void MainWindow::layoutPages()
 {
     const int width = this->width();
     const int height = this->height();
+    // The banner grows with the window from its design width.
+    m_banner->setGeometry(0, 0, 864 + std::max(0, width - 869), m_banner->height());
     m_leftColumn->setGeometry(m_leftColumn->x(), m_leftColumn->y(), m_leftColumn->width(), height);
     const QWidget* anchor = page(Page::Import);
     const int left = anchor->x();
