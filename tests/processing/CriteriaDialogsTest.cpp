@@ -23,6 +23,32 @@ void type(QWidget* root, const char* name, const char* keys)
         QTest::keyClicks(edit, QString::fromUtf8(keys));
 }
 
+/// Every label of `dialog` shows all of its caption inside its box.
+void expectLabelsFit(QWidget* dialog)
+{
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        const int flags =
+            (label->wordWrap() ? Qt::TextWordWrap : 0) | static_cast<int>(label->alignment());
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, label->width(), 100000), flags, label->text());
+        EXPECT_LE(needed.height(), label->height()) << label->objectName().toStdString();
+        EXPECT_LE(needed.width(), label->width()) << label->objectName().toStdString();
+    }
+}
+
+TEST(CriterionDialogs, LabelsShowAllTheirCaption)
+{
+    DigitCriterionDialog dialog(nullptr);
+    expectLabelsFit(&dialog);
+    EXPECT_LE(child(&dialog, "标签4")->geometry().bottom(), child(&dialog, "按钮1")->y());
+    FakePrompts fakes;
+    expectLabelsFit(std::make_unique<CombinationCriterionDialog>(nullptr).get());
+    expectLabelsFit(std::make_unique<TypeCriterionDialog>(fakes.messages, nullptr).get());
+    expectLabelsFit(std::make_unique<BatchExportDialog>(fakes.messages, nullptr).get());
+    expectLabelsFit(std::make_unique<PrefixExportDialog>(nullptr).get());
+}
+
 TEST(DigitCriterionDialog, BoxesTakeOneDigitAndConfirmRecordsThem)
 {
     auto criterion = [] {

@@ -57,6 +57,16 @@ inline QLabel* makeLabel(QWidget* parent, const char* name, const char* caption,
     return label;
 }
 
+/// A label of several lines, wrapped at its box's width and shrunk until they all fit.
+inline QLabel* makeNote(QWidget* parent, const char* name, const char* caption, QRect geometry)
+{
+    auto* label = make<QLabel>(parent, name, caption, geometry);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    shrinkToFit(label);
+    return label;
+}
+
 inline QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption, QRect geometry)
 {
     return make<QGroupBox>(parent, name, caption, geometry);

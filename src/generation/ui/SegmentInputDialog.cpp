@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "base/ui/Controls.h"
 #include "generation/Segment.h"
 #include "generation/SegmentInput.h"
 
@@ -18,9 +19,7 @@ SegmentInputDialog::SegmentInputDialog(MessageBox& messages, QWidget* parent)
     setWindowTitle(QStringLiteral("手工书写要导入的号码段"));
     setFixedSize(256, 198);
 
-    auto* caption = new QLabel(QStringLiteral("导入号段："), this);
-    caption->setObjectName(QStringLiteral("标签1"));
-    caption->setGeometry(16, 16, 96, 32);
+    controls::makeLabel(this, "标签1", "导入号段：", QRect(16, 16, 96, 32));
 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("编辑框1"));
@@ -30,9 +29,7 @@ SegmentInputDialog::SegmentInputDialog(MessageBox& messages, QWidget* parent)
     m_edit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_edit));
 
-    auto* hint = new QLabel(QStringLiteral("七位数，不包含最后四位"), this);
-    hint->setObjectName(QStringLiteral("标签2"));
-    hint->setGeometry(64, 88, 216, 24);
+    controls::makeLabel(this, "标签2", "七位数，不包含最后四位", QRect(64, 88, 216, 24));
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("按钮1"));

@@ -86,9 +86,9 @@ SegmentPickerDialog::SegmentPickerDialog(AppContext& context, QWidget* parent)
     m_progressBar = place(new QProgressBar(this), "进度条1", QRect(184, 352, 432, 24));
     m_progressBar->setValue(0);
 
-    place(new QLabel(text("总计："), this), "标签3", QRect(184, 384, 32, 16));
+    controls::makeLabel(this, "标签3", "总计：", QRect(184, 384, 32, 16));
     m_totalLabel = place(new QLabel(countText(0), this), "标签5", QRect(224, 384, 264, 16));
-    place(new QLabel(text("选中："), this), "标签4", QRect(184, 408, 32, 16));
+    controls::makeLabel(this, "标签4", "选中：", QRect(184, 408, 32, 16));
     m_selectedLabel = place(new QLabel(countText(0), this), "标签6", QRect(224, 408, 264, 16));
 
     auto* insertButton =
@@ -131,9 +131,9 @@ void SegmentPickerDialog::buildRangeGroup()
     m_radios[0]->setChecked(true);
 
     m_low = makeRangeBox(group, "编辑框1", QRect(96, 40, 72, 16));
-    place(new QLabel(text("0000 - "), group), "标签1", QRect(176, 40, 48, 16));
+    controls::makeLabel(group, "标签1", "0000 - ", QRect(176, 40, 48, 16));
     m_high = makeRangeBox(group, "编辑框2", QRect(224, 40, 72, 16));
-    place(new QLabel(text("9999（输入7位号码）"), group), "标签2", QRect(304, 40, 120, 16));
+    controls::makeLabel(group, "标签2", "9999（输入7位号码）", QRect(304, 40, 120, 16));
 }
 
 void SegmentPickerDialog::fillTree()

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "base/ui/Controls.h"
 #include "numbers/RulesSettings.h"
 
 namespace qorvane {
@@ -35,9 +36,7 @@ SettingsDialog::SettingsDialog(AppContext& context, QWidget* parent)
     };
     int top = 0;
     for (const auto& row : rows) {
-        auto* label = new QLabel(QString::fromUtf8(row.caption), this);
-        label->setObjectName(QString::fromUtf8(row.labelName));
-        label->setGeometry(8, top, 376, 24);
+        controls::makeLabel(this, row.labelName, row.caption, QRect(8, top, 376, 24));
         auto* edit = new QLineEdit(QString::fromStdString(row.value), this);
         edit->setObjectName(QString::fromUtf8(row.editName));
         edit->setGeometry(8, top + 24, 376, 24);

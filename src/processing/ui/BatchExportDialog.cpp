@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "base/ui/Controls.h"
 #include "processing/NumberText.h"
 
 namespace qorvane {
@@ -19,17 +20,13 @@ BatchExportDialog::BatchExportDialog(MessageBox& messages, QWidget* parent)
     setFixedSize(250, 145);
     move(50, 50);
 
-    auto* label1 = new QLabel(QStringLiteral("每个文件包含号码："), this);
-    label1->setObjectName(QStringLiteral("标签1"));
-    label1->setGeometry(24, 16, 128, 24);
+    controls::makeLabel(this, "标签1", "每个文件包含号码：", QRect(24, 16, 128, 24));
     m_size = new QLineEdit(QStringLiteral("5000"), this);
     m_size->setObjectName(QStringLiteral("编辑框1"));
     m_size->setGeometry(128, 16, 80, 24);
     m_size->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_size));
-    auto* label2 = new QLabel(QStringLiteral("个"), this);
-    label2->setObjectName(QStringLiteral("标签2"));
-    label2->setGeometry(216, 16, 16, 24);
+    controls::makeLabel(this, "标签2", "个", QRect(216, 16, 16, 24));
     m_auto = new QCheckBox(QStringLiteral("全部号码自动分批保存"), this);
     m_auto->setObjectName(QStringLiteral("选择框1"));
     m_auto->setGeometry(24, 40, 184, 32);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "base/ui/Controls.h"
 #include "processing/NumberText.h"
 
 namespace qorvane {
@@ -44,9 +45,7 @@ CombinationCriterionDialog::CombinationCriterionDialog(QWidget* parent)
         return box;
     };
     auto label = [this](const char* name, const char* caption, QRect geometry) {
-        auto* l = new QLabel(QString::fromUtf8(caption), this);
-        l->setObjectName(QString::fromUtf8(name));
-        l->setGeometry(geometry);
+        controls::makeLabel(this, name, caption, geometry);
     };
     auto digits = [this](const char* name, int maxLength, QRect geometry) {
         auto* edit = new QLineEdit(this);

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "base/ui/Controls.h"
+
 namespace qorvane {
 
 DigitCriterionDialog::DigitCriterionDialog(QWidget* parent)
@@ -16,10 +18,7 @@ DigitCriterionDialog::DigitCriterionDialog(QWidget* parent)
     move(50, 50);
 
     auto label = [this](const char* name, const char* caption, QRect geometry) {
-        auto* l = new QLabel(QString::fromUtf8(caption), this);
-        l->setObjectName(QString::fromUtf8(name));
-        l->setGeometry(geometry);
-        return l;
+        return controls::makeLabel(this, name, caption, geometry);
     };
     label("标签1", "移动符合下列条件的号码：", {40, 16, 232, 24});
     label("标签2", "1", {56, 48, 16, 24});
@@ -46,14 +45,12 @@ DigitCriterionDialog::DigitCriterionDialog(QWidget* parent)
     }
 
     label("标签3", "注：", {16, 80, 24, 16});
-    QLabel* note = label("标签4",
-                         "1、在需要控制的位上设定号码数值，如某位不控制请保留为空。"
-                         "2、如某位为空，侧表示该位不作限制，可为任意值。"
-                         "3、请不要每位都填入数字，这样可能没有符合条件的号码。"
-                         "4、如果全部为空的话，那么可能所有号码都需要移动。",
-                         {40, 80, 248, 80});
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    controls::makeNote(this, "标签4",
+                       "1、在需要控制的位上设定号码数值，如某位不控制请保留为空。"
+                       "2、如某位为空，侧表示该位不作限制，可为任意值。"
+                       "3、请不要每位都填入数字，这样可能没有符合条件的号码。"
+                       "4、如果全部为空的话，那么可能所有号码都需要移动。",
+                       {40, 80, 248, 80});
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("按钮1"));

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "base/ui/Controls.h"
 #include "processing/NumberText.h"
 
 namespace qorvane {
@@ -17,18 +18,14 @@ PrefixExportDialog::PrefixExportDialog(QWidget* parent)
     setFixedSize(380, 250);
     move(50, 50);
 
-    auto* label1 = new QLabel(QStringLiteral("按号码的前"), this);
-    label1->setObjectName(QStringLiteral("标签1"));
-    label1->setGeometry(80, 72, 104, 16);
+    controls::makeLabel(this, "标签1", "按号码的前", QRect(80, 72, 104, 16));
     m_box = new QLineEdit(QStringLiteral("3"), this);
     m_box->setObjectName(QStringLiteral("编辑框1"));
     m_box->setGeometry(152, 72, 72, 24);
     m_box->setMaxLength(2);
     m_box->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), m_box));
-    auto* label2 = new QLabel(QStringLiteral("位进行导出。"), this);
-    label2->setObjectName(QStringLiteral("标签2"));
-    label2->setGeometry(224, 72, 88, 16);
+    controls::makeLabel(this, "标签2", "位进行导出。", QRect(224, 72, 88, 16));
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("按钮1"));

@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
+#include "base/ui/Controls.h"
+
 namespace qorvane {
 
 TypeCriterionDialog::TypeCriterionDialog(MessageBox& messages, QWidget* parent)
@@ -49,9 +51,7 @@ TypeCriterionDialog::TypeCriterionDialog(MessageBox& messages, QWidget* parent)
     }
 
     auto label = [group](const char* name, const char* caption, QRect geometry) {
-        auto* l = new QLabel(QString::fromUtf8(caption), group);
-        l->setObjectName(QString::fromUtf8(name));
-        l->setGeometry(geometry);
+        controls::makeLabel(group, name, caption, geometry);
     };
     auto rangeBox = [group](const char* name, QRect geometry) {
         auto* edit = new QLineEdit(group);
