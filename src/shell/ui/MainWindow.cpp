@@ -187,6 +187,20 @@ void MainWindow::layoutPages()
         page(p)->setGeometry(left, top, pageWidth, height);
 }
 
+void MainWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The web views start once the window's first frame is drawn: the window comes up at once,
+    // and the side bar fills in a moment later.
+    if (!m_webViewsStarted) {
+        m_webViewsStarted = true;
+        QTimer::singleShot(0, this, [this] {
+            m_sideBar->start();
+            m_massView->start();
+        });
+    }
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

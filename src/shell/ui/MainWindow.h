@@ -40,6 +40,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -57,6 +58,7 @@ private:
     std::array<QWidget*, 7> m_pages{};
     std::vector<std::function<void()>> m_exitHooks;
     bool m_exitConfirmed = false;
+    bool m_webViewsStarted = false;
 };
 
 } // namespace qorvane

@@ -11,21 +11,38 @@ static void registerBundledPages()
 }
 
 namespace qorvane {
+namespace {
+
+QString bundledAddress(const QString& name)
+{
+    return QStringLiteral("qrc:/portal/") + name + QStringLiteral(".html");
+}
+
+} // namespace
 
 WebView::WebView(bool useWebEngine, QWidget* parent)
     : QWidget(parent)
+    , m_useEngine(useWebEngine)
 {
     static const bool registered = (registerBundledPages(), true);
     (void)registered;
-    if (useWebEngine)
-        m_engine = new QWebEngineView(this);
+}
+
+void WebView::start()
+{
+    if (!m_useEngine || m_engine)
+        return;
+    m_engine = new QWebEngineView(this);
+    m_engine->setGeometry(rect());
+    m_engine->show();
+    if (!m_address.isEmpty())
+        open(m_address == bundledAddress(m_fallback) ? QString() : m_address, m_fallback);
 }
 
 void WebView::open(const QString& address, const QString& fallback)
 {
-    m_address = address.isEmpty()
-                    ? QStringLiteral("qrc:/portal/") + fallback + QStringLiteral(".html")
-                    : address;
+    m_address = address.isEmpty() ? bundledAddress(fallback) : address;
+    m_fallback = fallback;
     auto* view = qobject_cast<QWebEngineView*>(m_engine);
     if (!view)
         return;
