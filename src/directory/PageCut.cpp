@@ -6,8 +6,10 @@ namespace qorvane::pagecut {
 
 std::size_t pos(std::string_view text, std::string_view marker)
 {
+    // An empty marker is found at the start of any text, as the layouts' cuts expect: an empty
+    // field that later cuts start from must not empty every field after it.
     if (marker.empty())
-        return 0;
+        return text.empty() ? 0 : 1;
     const std::size_t at = text.find(marker);
     return at == std::string_view::npos ? 0 : at + 1;
 }

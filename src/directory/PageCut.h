@@ -11,7 +11,7 @@ namespace qorvane {
 namespace pagecut {
 
 /// Position (1-based) of the first occurrence of `marker`, or 0 when it does not occur (an
-/// empty marker never occurs).
+/// empty marker occurs at 1 in any text but the empty one).
 std::size_t pos(std::string_view text, std::string_view marker);
 
 /// The `count` bytes from position `start` (fewer at the end); a start before the text begins

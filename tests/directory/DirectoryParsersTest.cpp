@@ -134,6 +134,24 @@ TEST(DirectoryParsers, OneRecordPerLayout)
     }
 }
 
+TEST(DirectoryParsers, AnEmptyContactLeavesTheFieldsAfterIt)
+{
+    // The detail layout cuts its later fields from where the contact's text stands: with no
+    // contact before the parenthesis, they are still found.
+    std::string page = directoryPage("alibaba-detail.html");
+    const std::string contact = utf8ToGb18030("王强&nbsp;先生（");
+    const std::size_t at = page.find(contact);
+    ASSERT_NE(at, std::string::npos);
+    page.replace(at, contact.size(), utf8ToGb18030("（"));
+    const CompanyRecord record = parseCompanyPage(CompanyPageKind::AlibabaDetail, page);
+    EXPECT_EQ(record.company, "深圳某某电子有限公司");
+    EXPECT_EQ(record.contact, "");
+    EXPECT_EQ(record.title, "总经理");
+    EXPECT_EQ(record.phone, "0755-26668888");
+    EXPECT_EQ(record.fax, "0755-26669999");
+    EXPECT_EQ(record.address, "深圳市南山区科技园1栋");
+}
+
 TEST(DirectoryParsers, TruncatedPagesNeverReadOutside)
 {
     // Every prefix of every company page: missing markers give empty fields, nothing more.
