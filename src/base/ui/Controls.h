@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRect>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 namespace qorvane::controls {
 
@@ -65,6 +67,26 @@ inline QLabel* makeNote(QWidget* parent, const char* name, const char* caption, 
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     shrinkToFit(label);
     return label;
+}
+
+/// Moves the children that the design placed on the group box's top border (which this style
+/// draws under the title, not through it) just inside it, keeping their size.
+inline void keepInsideFrame(QGroupBox* box)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    const int top =
+        box->style()
+            ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box)
+            .top();
+    for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->y() < top)
+            child->move(child->x(), top);
+    }
 }
 
 inline QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption, QRect geometry)

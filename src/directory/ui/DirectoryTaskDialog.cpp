@@ -46,6 +46,7 @@ DirectoryTaskDialog::DirectoryTaskDialog(AppContext& context, const DirectoryHos
     m_alibaba = place(new QRadioButton(text("阿里巴巴 "), site), "单选框4", QRect(32, 16, 80, 16));
     auto* hc360 = place(new QRadioButton(text("慧聪网"), site), "单选框3", QRect(192, 16, 64, 16));
     m_alibaba->setChecked(true);
+    controls::keepInsideFrame(site);
 
     place(new QLabel(text("关键字："), this), "标签1", QRect(16, 88, 48, 16));
     m_keyword = place(new QLineEdit(this), "编辑框1", QRect(64, 88, 264, 16));

@@ -123,6 +123,7 @@ void SearchTaskDialog::build()
     m_include = textBox(sites, "编辑框4", QRect(12, 248, 372, 80));
     label(sites, "标签10", "网站URL地址包含以下字符组合，一个组合一行，可以不填。例如：\nshop\nbbs",
           QRect(392, 248, 200, 72));
+    controls::keepInsideFrame(sites);
 
     auto* ok = named(new QPushButton(text("确定"), this), "按钮1", QRect(184, 504, 64, 24));
     auto* cancel = named(new QPushButton(text("取消"), this), "按钮2", QRect(440, 504, 64, 24));
