@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     if (page.isGenerating())
         wait.exec();
     const qint64 generated = clock.elapsed();
-    // The view lays the rows out a batch at a time after they arrive; keep watching a while.
+    // Keep watching a while after the end: work left behind would show as a gap.
     QTimer::singleShot(3000, &wait, &QEventLoop::quit);
     wait.exec();
 
