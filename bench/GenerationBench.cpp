@@ -52,9 +52,9 @@ void measurePeakMemory()
     NumberList list = run.takeNumbers();
     const double growth = peakRss() - before;
     std::printf("generation of %zu numbers: peak memory growth %.1f MB (%.2f bytes per number), "
-                "the page's estimate with its view %.1f MB, list %.2f bytes per number\n",
+                "the page's estimate %.1f MB, list %.2f bytes per number\n",
                 list.size(), growth / 1048576.0, growth / static_cast<double>(list.size()),
-                static_cast<double>(generationBytes(0, kSegments)) / 1048576.0,
+                static_cast<double>(generationBytes(kSegments)) / 1048576.0,
                 static_cast<double>(list.memoryUsage()) / static_cast<double>(list.size()));
 }
 

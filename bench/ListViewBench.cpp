@@ -1,12 +1,13 @@
-// A list view over ten million numbers: showing the list, scrolling to its end and back, and
-// appending a million rows. What the processing page does after an operation comes back.
+// The pages' list view over ten million numbers: showing the list, scrolling to its end and
+// back, and appending a million rows. What the processing page does after an operation comes
+// back.
 #include <string>
 
 #include <QApplication>
-#include <QListView>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include "base/ui/RowListView.h"
 #include "numbers/NumberListModel.h"
 
 namespace qorvane {
@@ -26,12 +27,9 @@ NumberList tenMillion()
 
 struct Page {
     NumberListModel model;
-    QListView view;
+    RowListView view;
     Page()
     {
-        view.setUniformItemSizes(true);
-        view.setLayoutMode(QListView::Batched);
-        view.setBatchSize(4096);
         view.resize(704, 120);
         view.setModel(&model);
         view.show();

@@ -2,7 +2,8 @@
 # Times `qorvane generate` on 1,000 segments (10 million numbers) against GNU seq printing the
 # same 10 million integers, both to /dev/null: best time of five and peak memory of each, the
 # ratio, and whether both print the same lines. Then the NumberList side (generation_bench) and
-# the page itself, headless (generation_page_bench).
+# the page itself, headless (generation_page_bench: time, stalls, peak memory per number; run it
+# as `generation_page_bench 36565` for a whole province).
 #
 #   bench/generate_vs_seq.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
@@ -47,3 +48,5 @@ echo "NumberList (the page's road):"
 
 echo
 QT_QPA_PLATFORM=offscreen "$pageBench" 1000 2>&1 | grep -v XDG_RUNTIME_DIR
+# The same onto a list of 30 million: the list grows in place, so the peak per number holds.
+QT_QPA_PLATFORM=offscreen "$pageBench" 1000 3000 2>&1 | grep -v XDG_RUNTIME_DIR

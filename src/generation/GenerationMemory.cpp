@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "base/TextFile.h"
+#include "generation/GenerationRun.h"
 #include "generation/Segment.h"
 
 namespace qorvane {
@@ -18,12 +19,13 @@ std::string mebibytes(std::uint64_t bytes)
 
 } // namespace
 
-std::uint64_t generationBytes(std::uint64_t listCount, std::uint64_t segmentCount)
+std::uint64_t generationBytes(std::uint64_t segmentCount)
 {
-    const std::uint64_t added = segmentCount * kNumbersPerSegment;
-    // An empty list takes the new numbers over without a copy.
-    const std::uint64_t grown = listCount == 0 ? 0 : listCount + added;
-    return added * (kBytesPerNumber + kViewBytesPerRow) + grown * kBytesPerNumber;
+    // Chunks waiting, the one being made and the one being appended.
+    constexpr std::uint64_t inFlight = (GenerationRun::kWaitingChunks + 2) *
+                                       GenerationRun::kSegmentsPerChunk * kNumbersPerSegment *
+                                       kBytesPerNumber;
+    return segmentCount * kNumbersPerSegment * kBytesPerNumber + inFlight;
 }
 
 std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo)
@@ -62,12 +64,12 @@ std::optional<std::uint64_t> availableMemory()
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
-std::string generationMemoryRefusal(std::uint64_t listCount, std::uint64_t segmentCount,
+std::string generationMemoryRefusal(std::uint64_t segmentCount,
                                     std::optional<std::uint64_t> available)
 {
     if (!available)
         return {};
-    const std::uint64_t needed = generationBytes(listCount, segmentCount);
+    const std::uint64_t needed = generationBytes(segmentCount);
     // A quarter stays for the rest of the program and the machine, so nothing starts swapping.
     const std::uint64_t usable = *available / 4 * 3;
     if (needed <= usable)

@@ -8,19 +8,16 @@
 namespace qorvane {
 
 /// What one generated number costs: a NumberList holds an 11-digit number as one 8-byte handle.
+/// The list grows in place and its view keeps nothing per row, so that is all a number adds.
 inline constexpr std::uint64_t kBytesPerNumber = sizeof(std::uint64_t);
-/// What the list view showing the numbers keeps per row at its peak: a position and a scroll
-/// step, and the room their arrays take while they grow (measured: 20 bytes a number in all).
-inline constexpr std::uint64_t kViewBytesPerRow = 12;
 
 /// Shown when the machine refuses the memory after all (other programs took it meanwhile).
 inline constexpr const char* kOutOfMemoryText =
     "内存不足，号码没有生成。请少选一些号码段，或先导出并清空列表。";
 
-/// Memory a generation of `segmentCount` segments onto a list of `listCount` numbers asks for
-/// at its peak: the new numbers and their rows in the view, and, when the list is not empty,
-/// the grown list they are appended into while the old one still exists.
-std::uint64_t generationBytes(std::uint64_t listCount, std::uint64_t segmentCount);
+/// Memory a generation of `segmentCount` segments asks for at its peak: the new numbers, and the
+/// chunks on their way from the worker to the list (a fixed amount).
+std::uint64_t generationBytes(std::uint64_t segmentCount);
 
 /// The "MemAvailable:" line of /proc/meminfo, in bytes; nullopt when it is not there.
 std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo);
@@ -31,7 +28,7 @@ std::optional<std::uint64_t> availableMemory();
 
 /// Empty when the generation fits into three quarters of `available` (or when nothing is
 /// known about the memory); otherwise the message that refuses it.
-std::string generationMemoryRefusal(std::uint64_t listCount, std::uint64_t segmentCount,
+std::string generationMemoryRefusal(std::uint64_t segmentCount,
                                     std::optional<std::uint64_t> available);
 
 } // namespace qorvane

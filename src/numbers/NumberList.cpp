@@ -43,7 +43,7 @@ std::uint64_t parseEightDigits(std::uint64_t word)
 }
 
 /// Sorts 64-bit words in place, least significant digit first, over the bits that differ only.
-void radixSort(std::vector<std::uint64_t>& words)
+void radixSort(GrowingArray<std::uint64_t>& words)
 {
     const std::size_t n = words.size();
     if (n < 64) {
@@ -353,7 +353,8 @@ void NumberList::addAll(const NumberList& items)
 
 void NumberList::addAll(NumberList&& items)
 {
-    if (m_items.empty() && m_arena.empty()) {
+    // An empty list takes the items' storage over, unless it has made room for them already.
+    if (m_items.empty() && m_arena.empty() && m_items.capacity() < items.size()) {
         m_items = std::move(items.m_items);
         m_arena = std::move(items.m_arena);
         m_arenaGarbage = items.m_arenaGarbage;
@@ -457,6 +458,11 @@ void NumberList::reserve(std::size_t count)
     m_items.reserve(count);
 }
 
+void NumberList::shrinkToFit()
+{
+    m_items.shrink_to_fit();
+}
+
 std::size_t NumberList::find(std::string_view text) const
 {
     Handle probe;
@@ -549,7 +555,7 @@ NumberList NumberList::copyRange(std::size_t first, std::size_t count) const
 
 void NumberList::clear()
 {
-    std::vector<Handle>().swap(m_items);
+    m_items.release();
     std::vector<char>().swap(m_arena);
     m_arenaGarbage = 0;
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "numbers/GrowingArray.h"
+
 namespace qorvane {
 
 /// An ordered list of number texts, built for tens of millions of items.
@@ -84,8 +86,11 @@ public:
     /// The last `bytes` bytes of `text` (all of it when shorter) counted as GB18030, the encoding
     /// the byte rules were written for, and never cutting a character in half.
     static std::string_view lastBytes(std::string_view text, std::size_t bytes);
-    /// Makes room for `count` items in all, so that a bulk fill does not reallocate.
+    /// Makes room for `count` items in all, so that a bulk fill does not reallocate. A large
+    /// list grows in place (see GrowingArray): room not yet filled takes no memory.
     void reserve(std::size_t count);
+    /// Gives back the room past the items.
+    void shrinkToFit();
 
     /// The index of the first item equal to `text`, or npos. Binary search in sorted mode.
     std::size_t find(std::string_view text) const;
@@ -167,7 +172,7 @@ private:
     void noteRemoved(std::size_t arenaBytes);
     void compactArena();
 
-    std::vector<Handle> m_items;
+    GrowingArray<Handle> m_items;
     std::vector<char> m_arena;
     std::size_t m_arenaGarbage = 0;
     bool m_sorted = false;

@@ -47,6 +47,22 @@ void NumberListModel::clear()
     changeAll([](NumberList& l) { l.clear(); });
 }
 
+void NumberListModel::truncate(std::size_t size)
+{
+    const std::size_t count = m_list.size();
+    if (size < count) {
+        if (count > INT_MAX) {
+            changeAll([&](NumberList& l) { l.removeRange(size, count - size); });
+        } else {
+            beginRemoveRows({}, static_cast<int>(size), static_cast<int>(count) - 1);
+            m_list.removeRange(size, count - size);
+            endRemoveRows();
+            emit sizeChanged();
+        }
+    }
+    m_list.shrinkToFit();
+}
+
 int NumberListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())

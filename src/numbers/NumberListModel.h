@@ -24,6 +24,11 @@ public:
     void add(std::string_view text);
     /// Empties the list; its sorted mode stays (one reset).
     void clear();
+    /// Drops the items from `size` on (one row removal) and gives their memory back: what an
+    /// append that was stopped leaves.
+    void truncate(std::size_t size);
+    /// Makes room for `count` items in all; no rows change.
+    void reserve(std::size_t count) { m_list.reserve(count); }
     /// Runs `change` on the list inside one reset.
     template <typename F> void changeAll(F&& change)
     {

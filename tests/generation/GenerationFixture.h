@@ -60,7 +60,7 @@ protected:
     }
 
     /// The texts a list view shows, in order.
-    static std::vector<std::string> shown(QListView* view)
+    static std::vector<std::string> shown(QAbstractItemView* view)
     {
         return static_cast<NumberListModel*>(view->model())->list().texts();
     }

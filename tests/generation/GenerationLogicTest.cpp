@@ -50,20 +50,20 @@ TEST(GenerationMemory, ReadsMemAvailableAndRefusesWhatDoesNotFit)
     EXPECT_EQ(parseMemAvailable("MemAvailable: kB\n"), std::nullopt);
     EXPECT_TRUE(availableMemory().has_value()); // Linux has /proc/meminfo
 
-    // 8 bytes a number in the list and 12 for its row in the view; appending to a non-empty
-    // list also needs the grown list for a while.
-    EXPECT_EQ(generationBytes(0, 1000), 200'000'000u);
-    EXPECT_EQ(generationBytes(10'000, 1), 200'000u + 160'000u);
+    // 8 bytes a number, whatever the list held before (it grows in place and its view keeps
+    // nothing per row), and the chunks on their way: six of a million numbers.
+    EXPECT_EQ(generationBytes(1000), 80'000'000u + 48'000'000u);
+    EXPECT_EQ(generationBytes(1), 80'000u + 48'000'000u);
 
     const std::uint64_t gib = 1024ull * 1024 * 1024;
-    EXPECT_EQ(generationMemoryRefusal(0, 1000, gib), "");
-    EXPECT_EQ(generationMemoryRefusal(0, 1'000'000, std::nullopt), "");  // unknown: not refused
-    const std::string refusal = generationMemoryRefusal(0, 20'000, gib); // about 3 GiB wanted
-    EXPECT_EQ(refusal, "号码段太多，无法生成：20000个号码段共200000000个号码，约需3815MB内存，"
+    EXPECT_EQ(generationMemoryRefusal(1000, gib), "");
+    EXPECT_EQ(generationMemoryRefusal(1'000'000, std::nullopt), "");  // unknown: not refused
+    const std::string refusal = generationMemoryRefusal(20'000, gib); // about 1.6 GB wanted
+    EXPECT_EQ(refusal, "号码段太多，无法生成：20000个号码段共200000000个号码，约需1572MB内存，"
                        "本机现在只有1024MB可用。请少选一些号码段，或先导出并清空列表。");
     // Three quarters of what is available is the most a generation may take.
-    EXPECT_EQ(generationMemoryRefusal(0, 1, 266'668), "");
-    EXPECT_NE(generationMemoryRefusal(0, 1, 266'664), "");
+    EXPECT_EQ(generationMemoryRefusal(1, 64'106'668), "");
+    EXPECT_NE(generationMemoryRefusal(1, 64'106'664), "");
 }
 
 TEST(RegionTree, ParsesProvincesWithTheirCitiesInFileOrder)

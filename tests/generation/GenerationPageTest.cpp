@@ -44,7 +44,7 @@ protected:
         QApplication::processEvents();
     }
 
-    Texts generated() { return shown(child<QListView>(&page, "列表框4")); }
+    Texts generated() { return shown(child<QAbstractItemView>(&page, "列表框4")); }
     QString countLabel() { return child<QLabel>(&page, "标签14")->text(); }
     QProgressBar* progressBar() { return child<QProgressBar>(&page, "进度条4"); }
 
@@ -102,7 +102,8 @@ TEST_F(GenerationPageTest, HasTheDesignedControls)
         {"按钮44", {256, 16, 80, 24}, "清空"},
         {"列表框4", {6, 46, 720, 240}, nullptr},
         {"标签14", {6, 286, 480, 16}, "当前原始号码框内有0个手机号码"},
-        {"进度条4", {6, 310, 720, 32}, nullptr},
+        {"进度条4", {6, 310, 648, 32}, nullptr},
+        {"停止生成", {662, 310, 64, 32}, "停止"},
         {"分组框2", {6, 352, 720, 56}, "导出号码"},
         {"按钮33", {24, 24, 80, 20}, "按号码段导出"},
         {"按钮34", {128, 24, 96, 20}, "按重复次数导出"},
@@ -193,26 +194,68 @@ TEST_F(GenerationPageTest, TypedSegmentGivesItsTenThousandNumbers)
 
 TEST_F(GenerationPageTest, PickTooLargeForTheMemoryIsRefusedUpFront)
 {
-    // 10,000 numbers ask for 200,000 bytes with their rows in the view; three quarters of the
-    // available memory may be used.
-    std::uint64_t available = 300'000;
+    // 10,000 numbers ask for 80,000 bytes and the chunks on their way 48,000,000; three quarters
+    // of the available memory may be used.
+    std::uint64_t available = 64'200'000;
     page.setMemoryProbe([&] { return std::optional<std::uint64_t>(available); });
     typeSegments({QStringLiteral("1390000")});
     waitForGeneration();
     EXPECT_EQ(generated().size(), 10000u);
 
-    // Appending to the list also needs its grown copy for a while: now 360,000 bytes.
-    available = 400'000;
+    // Appending asks no more: the list grows in place.
     typeSegments({QStringLiteral("1390001")});
+    waitForGeneration();
+    EXPECT_EQ(generated().size(), 20000u);
+
+    available = 64'000'000;
+    typeSegments({QStringLiteral("1390002")});
     EXPECT_FALSE(page.isGenerating());
     ASSERT_EQ(fakes.messages.shown.size(), 1u);
     EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Information);
     EXPECT_EQ(fakes.messages.shown[0].text,
-              "号码段太多，无法生成：1个号码段共10000个号码，约需1MB内存，本机现在只有1MB可用。"
+              "号码段太多，无法生成：1个号码段共10000个号码，约需46MB内存，本机现在只有62MB可用。"
               "请少选一些号码段，或先导出并清空列表。");
-    EXPECT_EQ(generated().size(), 10000u);
-    EXPECT_EQ(countLabel(), QStringLiteral("当前原始号码框内有10000个手机号码"));
+    EXPECT_EQ(generated().size(), 20000u);
+    EXPECT_EQ(countLabel(), QStringLiteral("当前原始号码框内有20000个手机号码"));
     EXPECT_TRUE(child(&page, "按钮31")->isEnabled());
+}
+
+TEST_F(GenerationPageTest, StopEndsALongGenerationAndLeavesTheListAsItWas)
+{
+    typeSegments({QStringLiteral("1390000")});
+    waitForGeneration();
+    // 2,000 segments of 广州: twenty chunks of a million numbers.
+    createDatabase(
+        dir.file("data.mdb"),
+        {kCreateClassificationTable,
+         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+         "INSERT INTO 手机分类 SELECT CAST(1380000 + i AS TEXT), '广东省广州市', '移动' "
+         "FROM n"});
+    whenModalOpens([](QWidget* picker) {
+        chooseRegion(picker, "广州");
+        child<QAbstractItemView>(picker, "列表框1")->selectAll();
+        click(picker, "按钮1");
+    });
+    click(&page, "按钮32");
+    ASSERT_TRUE(page.isGenerating());
+    EXPECT_EQ(progressBar()->maximum(), 20'000'000);
+    auto* stop = child<QPushButton>(&page, "停止生成");
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_FALSE(child(&page, "按钮31")->isEnabled());
+
+    // The first chunks join the list as they come; the worker waits for the rest to be taken.
+    ASSERT_TRUE(waitUntil([&] { return page.model()->list().size() > 10000; }));
+    QTest::mouseClick(stop, Qt::LeftButton);
+    waitForGeneration();
+
+    EXPECT_EQ(generated(), numbersOf("1390000"));
+    EXPECT_EQ(countLabel(), QStringLiteral("当前原始号码框内有10000个手机号码"));
+    EXPECT_EQ(progressBar()->value(), 0);
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(child(&page, "按钮31")->isEnabled());
+    EXPECT_TRUE(fakes.messages.shown.empty()); // a stop asked for is no error
+    // The room the stopped numbers took is given back.
+    EXPECT_LT(page.model()->list().memoryUsage(), 200'000u);
 }
 
 TEST_F(GenerationPageTest, CancelledInputGeneratesNothing)

@@ -1,9 +1,13 @@
 #include "generation/SegmentExpansion.h"
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "generation/GenerationRun.h"
 #include "generation/SegmentLines.h"
+#include "support/WaitUntil.h"
 
 namespace qorvane {
 namespace {
@@ -119,6 +123,41 @@ TEST(GenerationRun, StoppingGivesNothingOrEverythingNeverAPart)
     run.stop();
     const NumberList numbers = run.takeNumbers();
     EXPECT_TRUE(numbers.empty() || numbers.size() == 2'000'000u) << numbers.size();
+}
+
+TEST(GenerationRun, HandsChunksInOrderAndWaitsWhileTooManyWait)
+{
+    // Six chunks of 100 segments and a last one of 10; nobody takes them at first.
+    std::vector<std::string> segments;
+    for (int i = 0; i < 610; ++i)
+        segments.push_back(std::to_string(1300000 + i));
+    GenerationRun run(segments);
+    const std::uint64_t perChunk = GenerationRun::kSegmentsPerChunk * 10000;
+    // Four chunks wait and a fifth is made; the worker goes no further until one is taken.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return run.generated() == (GenerationRun::kWaitingChunks + 1) * perChunk; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(run.generated(), (GenerationRun::kWaitingChunks + 1) * perChunk);
+    EXPECT_FALSE(run.finished());
+
+    NumberList all;
+    auto takeAll = [&] {
+        while (auto chunk = run.takeChunk()) {
+            EXPECT_TRUE(chunk->size() == perChunk || chunk->size() == 100'000u) << chunk->size();
+            all.addAll(std::move(*chunk));
+        }
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        takeAll();
+        return run.finished();
+    }));
+    takeAll(); // the last chunk came before the end
+    EXPECT_EQ(all.size(), 6'100'000u);
+    EXPECT_TRUE(run.completed());
+    EXPECT_EQ(all.text(0), "13000000000");
+    EXPECT_EQ(all.text(999'999), "13000999999");
+    EXPECT_EQ(all.text(1'000'000), "13001000000");
+    EXPECT_EQ(all.text(6'099'999), "13006099999");
 }
 
 TEST(GenerationRun, DestroyingARunningRunStopsAndJoinsIt)

@@ -1,14 +1,16 @@
 #include "import/ui/ImportPage.h"
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 
 #include <QLabel>
-#include <QListView>
-#include <QListWidget>
 #include <QProgressBar>
 
 #include "base/ErrorReport.h"
+#include "base/ui/RowListView.h"
 #include "numbers/NumberListModel.h"
 #include "support/FakePrompts.h"
 #include "support/GuiTest.h"
@@ -67,6 +69,7 @@ TEST_F(ImportPageTest, ControlsAsDesigned)
         {"去除重复", {24, 48, 144, 24}, "去除重复"},
         {"从Access提起1", {208, 48, 144, 24}, "清空号码"},
         {"导出全部导入号码", {468, 336, 108, 30}, "导出全部号码"},
+        {"停止导入", {588, 336, 64, 30}, "停止"},
     };
     for (const auto& b : buttons) {
         auto* button = child<QPushButton>(page.get(), b.name);
@@ -74,14 +77,14 @@ TEST_F(ImportPageTest, ControlsAsDesigned)
         EXPECT_EQ(button->geometry(), b.geometry) << b.name;
         EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
     }
-    auto* view = child<QListView>(page.get(), "显示导入号码");
+    auto* view = child<RowListView>(page.get(), "显示导入号码");
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(qobject_cast<QListWidget*>(view), nullptr);
     EXPECT_NE(qobject_cast<NumberListModel*>(view->model()), nullptr);
     EXPECT_EQ(view->geometry(), QRect(22, 78, 688, 232));
     EXPECT_EQ(child(page.get(), "标签1")->geometry(), QRect(20, 310, 560, 24));
     EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有0个手机号码"));
     EXPECT_EQ(child(page.get(), "进度条2")->geometry(), QRect(22, 342, 432, 24));
+    EXPECT_FALSE(child(page.get(), "停止导入")->isEnabled());
 }
 
 TEST_F(ImportPageTest, EverySourceAddsItsNumbersToOneList)
@@ -237,6 +240,47 @@ TEST_F(ImportPageTest, AWorkerThatThrowsIsShownAndThePageCarriesOn)
     // Nothing is left stuck: the next import works.
     importFile("从文本文件", kData + "numbers-utf8.txt");
     EXPECT_EQ(items().size(), 10u);
+}
+
+TEST_F(ImportPageTest, StopEndsAnImportAndLeavesTheListAsItWas)
+{
+    // An import that has found numbers and goes on until it is asked to stop.
+    std::atomic<bool> reading{false};
+    ImportPageWork work;
+    work.importFile = [&](const std::filesystem::path&, ImportFormat, const RecognitionRule&,
+                          Progress&, std::stop_token stop) {
+        ImportResult result;
+        result.numbers = NumberList{"13800138000", "13800138001"};
+        reading = true;
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        never.wait(lock, stop, [] { return false; }); // until the stop
+
+        result.error = ImportError::Stopped;
+        return result;
+    };
+    page = std::make_unique<ImportPage>(context, nullptr, std::move(work));
+    page->show();
+    fakes.clipboard.contents = "13912345678/15812345678";
+    clickAndWait("直接从剪切板提起");
+    const std::vector<std::string> before = items();
+    ASSERT_EQ(before.size(), 2u);
+
+    fakes.files.nextPaths.push_back({kData + "numbers-utf8.txt"});
+    child<QPushButton>(page.get(), "从文本文件")->click();
+    ASSERT_TRUE(waitUntil([&] { return reading.load(); }));
+    auto* stop = child<QPushButton>(page.get(), "停止导入");
+    ASSERT_TRUE(stop->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !page->isBusy(); }));
+
+    EXPECT_EQ(items(), before);
+    EXPECT_EQ(label(), QStringLiteral("当前原始号码框内有2个手机号码"));
+    EXPECT_TRUE(fakes.messages.shown.empty()); // a stop asked for is no error
+    EXPECT_FALSE(stop->isEnabled());
+    for (const char* name : kBusyButtons)
+        EXPECT_TRUE(child<QPushButton>(page.get(), name)->isEnabled()) << name;
 }
 
 } // namespace

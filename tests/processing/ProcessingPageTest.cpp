@@ -1,5 +1,9 @@
 #include "processing/ui/ProcessingPage.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QListView>
@@ -8,6 +12,7 @@
 #include <QSignalSpy>
 
 #include "base/ErrorReport.h"
+#include "base/ui/RowListView.h"
 #include "processing/ListOperations.h"
 #include "support/FakePrompts.h"
 #include "support/GuiTest.h"
@@ -40,7 +45,7 @@ protected:
     Texts rows(const char* view)
     {
         Texts texts;
-        QAbstractItemModel* model = child<QListView>(&page, view)->model();
+        QAbstractItemModel* model = child<QAbstractItemView>(&page, view)->model();
         for (int r = 0; r < model->rowCount(); ++r)
             texts.push_back(model->index(r, 0).data().toString().toStdString());
         return texts;
@@ -84,7 +89,8 @@ TEST_F(ProcessingPageTest, ControlsHaveTheirNamesCaptionsAndPlaces)
         {"按钮18", "目标号", "复制号码", QRect(568, 152, 64, 20)},
         {"按钮19", "目标号", "清空号码", QRect(640, 152, 64, 20)},
         {"列表框3", "处理重复号码", nullptr, QRect(288, 80, 72, 112)},
-        {"进度条1", "处理重复号码", nullptr, QRect(6, 550, 704, 24)},
+        {"进度条1", "处理重复号码", nullptr, QRect(6, 550, 632, 24)},
+        {"停止处理", "处理重复号码", "停止", QRect(646, 550, 64, 24)},
         // Places of the moves and exports, wired by their own code.
         {"按钮1", "处理重复号码", "↑↑↑", QRect(24, 240, 64, 24)},
         {"按钮7", "处理重复号码", "↓↓↓", QRect(562, 266, 64, 24)},
@@ -111,7 +117,12 @@ TEST_F(ProcessingPageTest, ControlsHaveTheirNamesCaptionsAndPlaces)
     }
     EXPECT_TRUE(child(&page, "列表框3")->isHidden());
     EXPECT_TRUE(child<QRadioButton>(&page, "单选框2")->isChecked());
-    EXPECT_TRUE(child<QListView>(&page, "列表框1")->uniformItemSizes());
+    // The lists scroll by rows, however long they grow.
+    EXPECT_NE(qobject_cast<RowListView*>(child(&page, "列表框1")), nullptr);
+    EXPECT_NE(qobject_cast<RowListView*>(child(&page, "列表框2")), nullptr);
+    EXPECT_EQ(child<QAbstractItemView>(&page, "列表框1")->selectionMode(),
+              QAbstractItemView::ExtendedSelection);
+    EXPECT_FALSE(child(&page, "停止处理")->isEnabled());
 }
 
 TEST_F(ProcessingPageTest, ImportRunsOffTheUiThreadWithItsButtonsDisabled)
@@ -246,6 +257,42 @@ TEST_F(ProcessingPageTest, AListJobThatThrowsIsShownAndLeavesTheListAsItWas)
 
     clickAndWait("按钮17", ListSide::Original); // the list works on
     EXPECT_EQ(label("标签6"), " 当前原始号码框内有2个手机号码");
+}
+
+TEST_F(ProcessingPageTest, StopEndsListWorkAndLeavesTheListAsItWas)
+{
+    page.listModel(ListSide::Original).setList(NumberList{"13800000001", "13800000002"});
+    // Work that empties its copy and reports progress until it is stopped.
+    std::atomic<bool> working{false};
+    auto endless = [&](NumberList& list, Progress& progress) -> ListOutcome {
+        list.clear();
+        working = true;
+        for (std::int64_t i = 0;; ++i) {
+            progress.setPosition(i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    page.runListJob(ListSide::Original, endless);
+    ASSERT_TRUE(waitUntil([&] { return working.load(); }));
+    auto* stop = child<QPushButton>(&page, "停止处理");
+    ASSERT_TRUE(stop->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    waitIdle(ListSide::Original);
+
+    EXPECT_EQ(rows("列表框1"), (Texts{"13800000001", "13800000002"}));
+    EXPECT_TRUE(fakes.messages.shown.empty()); // a stop asked for is no error
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(&page, "按钮15")->isEnabled());
+    EXPECT_EQ(child<QProgressBar>(&page, "进度条1")->value(), 0);
+
+    // Escape stops as the button does, while work runs on this page.
+    page.show();
+    working = false;
+    page.runListJob(ListSide::Original, endless);
+    ASSERT_TRUE(waitUntil([&] { return working.load(); }));
+    QTest::keyClick(&page, Qt::Key_Escape);
+    waitIdle(ListSide::Original);
+    EXPECT_EQ(rows("列表框1"), (Texts{"13800000001", "13800000002"}));
 }
 
 } // namespace

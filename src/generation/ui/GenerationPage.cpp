@@ -2,15 +2,16 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include "base/ui/Controls.h"
 #include "base/ui/QtPrompts.h"
+#include "base/ui/RowListView.h"
 #include "generation/GenerationMemory.h"
 #include "generation/GenerationRun.h"
+#include "generation/Segment.h"
 #include "generation/ui/SegmentInputDialog.h"
 #include "generation/ui/SegmentPickerDialog.h"
 #include "numbers/ListCountText.h"
@@ -25,7 +26,6 @@ using controls::makeButton;
 using controls::text;
 
 constexpr int kProgressIntervalMs = 50;
-constexpr int kLayoutBatch = 4096;
 
 } // namespace
 
@@ -44,14 +44,10 @@ GenerationPage::GenerationPage(AppContext& context, QWidget* parent)
 
     // The generated list keeps the order of generation: its sorted mode stays off.
     m_model = new NumberListModel(this);
-    m_list = new QListView(this);
+    m_list = new RowListView(this);
     m_list->setObjectName(text("列表框4"));
     m_list->setGeometry(6, 46, 720, 240);
     m_list->setModel(m_model);
-    m_list->setUniformItemSizes(true);
-    // Tens of millions of rows are laid out a batch at a time between events, not in one go.
-    m_list->setLayoutMode(QListView::Batched);
-    m_list->setBatchSize(kLayoutBatch);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     m_countLabel = new QLabel(this);
@@ -59,14 +55,20 @@ GenerationPage::GenerationPage(AppContext& context, QWidget* parent)
     m_countLabel->setGeometry(6, 286, 480, 16);
     showCount();
 
+    // The bar leaves room at its right for the stop button.
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(text("进度条4"));
-    m_progressBar->setGeometry(6, 310, 720, 32);
+    m_progressBar->setGeometry(6, 310, 648, 32);
     m_progressBar->setValue(0);
     m_progress = std::make_unique<QtProgress>(m_progressBar);
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(kProgressIntervalMs);
     connect(m_progressTimer, &QTimer::timeout, this, &GenerationPage::showProgress);
+
+    m_stopButton = makeButton(this, "停止生成", "停止", QRect(662, 310, 64, 32));
+    m_stopButton->setShortcut(QKeySequence(Qt::Key_Escape)); // only while it is enabled and shown
+    m_stopButton->setEnabled(false);
+    connect(m_stopButton, &QPushButton::clicked, this, &GenerationPage::stopGeneration);
 
     buildExportGroup();
 }
@@ -138,21 +140,36 @@ void GenerationPage::clearList()
 
 void GenerationPage::generate(std::vector<std::string> segments)
 {
-    const std::string refusal =
-        generationMemoryRefusal(m_model->list().size(), segments.size(),
-                                m_memoryProbe ? m_memoryProbe() : availableMemory());
+    const std::string refusal = generationMemoryRefusal(
+        segments.size(), m_memoryProbe ? m_memoryProbe() : availableMemory());
     if (!refusal.empty()) {
         m_context.prompts.messages.show(refusal, MessageIcon::Information);
+        return;
+    }
+    m_sizeBefore = m_model->list().size();
+    m_appendFailed = false;
+    try {
+        // Address space for the whole run: the list then grows into it chunk by chunk.
+        m_model->reserve(m_sizeBefore + segments.size() * kNumbersPerSegment);
+    } catch (const std::bad_alloc&) {
+        m_context.prompts.messages.show(kOutOfMemoryText, MessageIcon::Information);
         return;
     }
     m_freeze.freeze(this);
     m_run = std::make_unique<GenerationRun>(std::move(segments), [this] {
         // On the worker: the page takes the numbers over on its own thread.
-        QMetaObject::invokeMethod(this, &GenerationPage::finishGeneration, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &GenerationPage::takeGenerated, Qt::QueuedConnection);
     });
+    m_stopButton->setEnabled(true);
     m_progress->setMaximum(static_cast<std::int64_t>(m_run->total()));
     m_progress->setPosition(0);
     m_progressTimer->start();
+}
+
+void GenerationPage::stopGeneration()
+{
+    if (m_run)
+        m_run->stop();
 }
 
 void GenerationPage::showProgress()
@@ -161,19 +178,39 @@ void GenerationPage::showProgress()
         m_progress->setPosition(static_cast<std::int64_t>(m_run->generated()));
 }
 
-void GenerationPage::finishGeneration()
+void GenerationPage::takeGenerated()
 {
     if (!m_run)
         return;
-    m_progressTimer->stop();
-    NumberList numbers = m_run->takeNumbers();
-    const bool outOfMemory = m_run->ranOutOfMemory();
-    m_run.reset();
-    if (outOfMemory) {
-        m_context.prompts.messages.show(kOutOfMemoryText, MessageIcon::Information);
-    } else {
-        m_model->addAll(std::move(numbers));
+    // A chunk is only checked once the worker has made it: seeing the end first means nothing
+    // is left behind it.
+    const bool finished = m_run->finished();
+    while (auto chunk = m_run->takeChunk()) {
+        if (m_run->stopRequested() || m_appendFailed)
+            continue; // the list goes back to its old size anyway
+        try {
+            m_model->addAll(std::move(*chunk));
+        } catch (const std::bad_alloc&) {
+            m_appendFailed = true;
+            m_run->stop();
+        }
     }
+    showCount();
+    if (finished)
+        finishGeneration();
+}
+
+void GenerationPage::finishGeneration()
+{
+    m_progressTimer->stop();
+    const bool completed = m_run->completed() && !m_appendFailed;
+    const bool outOfMemory = m_run->ranOutOfMemory() || m_appendFailed;
+    m_run.reset(); // the worker has made its last call: at most a moment's wait
+    if (!completed)
+        m_model->truncate(m_sizeBefore); // stopped or refused: the list as it was
+    if (outOfMemory)
+        m_context.prompts.messages.show(kOutOfMemoryText, MessageIcon::Information);
+    m_stopButton->setEnabled(false);
     m_progress->setPosition(0);
     showCount();
     m_freeze.thaw();

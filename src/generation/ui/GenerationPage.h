@@ -13,8 +13,8 @@
 #include "processing/ui/ButtonFreeze.h"
 
 class QLabel;
-class QListView;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 namespace qorvane {
@@ -23,11 +23,14 @@ class ExportGroup;
 class GenerationRun;
 class NumberListModel;
 class QtProgress;
+class RowListView;
 
 /// The page "生成手机号码": segments typed by hand (`输入段号`) or picked from the
 /// classification table (`导入段号`) become their 10,000 numbers each, appended to the list
 /// `列表框4`, which the group "导出号码" exports. The numbers are made on a worker thread while
-/// the page's buttons wait, so the window keeps drawing and reacting.
+/// the page's buttons wait, so the window keeps drawing and reacting; they join the list chunk by
+/// chunk as they come. "停止" (or Escape) beside the progress bar ends a generation and leaves
+/// the list as it was before it.
 class GenerationPage : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +58,9 @@ private:
     void clearList();
     /// Expands `segments` onto the list unless they would not fit into memory.
     void generate(std::vector<std::string> segments);
+    void stopGeneration();
+    /// Appends the chunks the worker has made; ends the generation once it has finished.
+    void takeGenerated();
     void finishGeneration();
     void showProgress();
     void showCount();
@@ -62,7 +68,8 @@ private:
 
     AppContext& m_context;
     NumberListModel* m_model = nullptr;
-    QListView* m_list = nullptr;
+    RowListView* m_list = nullptr;
+    QPushButton* m_stopButton = nullptr;
     QLabel* m_countLabel = nullptr;
     QProgressBar* m_progressBar = nullptr;
     std::unique_ptr<QtProgress> m_progress;
@@ -70,6 +77,9 @@ private:
     ExportGroup* m_exports = nullptr;
     ButtonFreeze m_freeze;
     std::function<std::optional<std::uint64_t>()> m_memoryProbe;
+    // The list's size before the running generation: a stop cuts it back to this.
+    std::size_t m_sizeBefore = 0;
+    bool m_appendFailed = false;
     // Last: a running generation is stopped and joined before anything it reports to goes.
     std::unique_ptr<GenerationRun> m_run;
 };

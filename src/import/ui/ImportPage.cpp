@@ -4,13 +4,14 @@
 #include <climits>
 
 #include <QLabel>
-#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include "base/ErrorReport.h"
+#include "base/StoppableProgress.h"
 #include "base/ui/Controls.h"
+#include "base/ui/RowListView.h"
 #include "numbers/ListCountText.h"
 #include "numbers/NumberListModel.h"
 #include "processing/ListOperations.h"
@@ -41,10 +42,9 @@ ImportPage::ImportPage(AppContext& context, QWidget* parent, ImportPageWork work
     m_busyButtons = {clipboard, text, excel, word, dedupe, clear};
 
     m_model = new NumberListModel(this);
-    m_view = new QListView(this);
+    m_view = new RowListView(this);
     m_view->setObjectName(QStringLiteral("显示导入号码"));
     m_view->setGeometry(22, 78, 688, 232);
-    m_view->setUniformItemSizes(true);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setModel(m_model);
 
@@ -60,6 +60,9 @@ ImportPage::ImportPage(AppContext& context, QWidget* parent, ImportPageWork work
     m_progressBar->setValue(0);
 
     m_exportButton = makeButton(this, "导出全部导入号码", "导出全部号码", {468, 336, 108, 30});
+    m_stopButton = makeButton(this, "停止导入", "停止", {588, 336, 64, 30});
+    m_stopButton->setShortcut(QKeySequence(Qt::Key_Escape)); // only while it is enabled and shown
+    m_stopButton->setEnabled(false);
 
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(kProgressIntervalMs);
@@ -72,6 +75,7 @@ ImportPage::ImportPage(AppContext& context, QWidget* parent, ImportPageWork work
     connect(dedupe, &QPushButton::clicked, this, &ImportPage::removeDuplicates);
     connect(clear, &QPushButton::clicked, this, &ImportPage::clearList);
     connect(m_exportButton, &QPushButton::clicked, this, &ImportPage::exportAll);
+    connect(m_stopButton, &QPushButton::clicked, this, &ImportPage::stopWork);
 }
 
 // A running import stops at its next piece; its result is dropped with the page.
@@ -89,7 +93,10 @@ void ImportPage::runBusy(std::function<Result(Progress&, std::stop_token)> work,
     setBusy(true);
     m_worker.run(
         [this, work = std::move(work)](std::stop_token stop) {
-            return work(m_workProgress, std::move(stop));
+            Result result = work(m_workProgress, stop);
+            if (stop.stop_requested())
+                throw WorkStopped(); // whatever it made goes: the list stays as it was
+            return result;
         },
         // The buttons come back first, so that a handler that fails leaves no page stuck busy.
         [this, done = std::move(done)](Result result) {
@@ -98,8 +105,16 @@ void ImportPage::runBusy(std::function<Result(Progress&, std::stop_token)> work,
         },
         [this](std::exception_ptr error) {
             setBusy(false); // the list stays as it was
-            showRuntimeError(m_context.prompts.messages, error);
+            if (!isWorkStopped(error))
+                showRuntimeError(m_context.prompts.messages, error);
         });
+}
+
+void ImportPage::stopWork()
+{
+    if (m_busy)
+        m_worker.requestStop();
+    m_stopButton->setEnabled(false);
 }
 
 void ImportPage::importFile(ImportSource source)
@@ -226,6 +241,7 @@ void ImportPage::setBusy(bool busy)
     m_busy = busy;
     for (QPushButton* button : m_busyButtons)
         button->setEnabled(!busy);
+    m_stopButton->setEnabled(busy);
     if (busy) {
         m_workProgress.setMaximum(0);
         m_workProgress.setPosition(0);

@@ -16,7 +16,6 @@
 #include "processing/ListOperations.h"
 
 class QLabel;
-class QListView;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -24,6 +23,7 @@ class QTimer;
 namespace qorvane {
 
 class NumberListModel;
+class RowListView;
 
 /// The routines the page's workers run: the real ones unless a test puts in its own.
 struct ImportPageWork {
@@ -42,6 +42,7 @@ struct ImportPageWork {
 ///
 /// Imports, the duplicate removal and the export run on worker threads; their results reach the
 /// list on the UI thread, so the window stays live and only the UI thread touches widgets.
+/// "停止" (or Escape) ends an import or the duplicate removal and leaves the list as it was.
 class ImportPage : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +61,7 @@ private:
     void removeDuplicates();
     void clearList();
     void exportAll();
+    void stopWork();
 
     /// Enters the busy state and runs `work` on the worker thread; `done` gets its result on
     /// the UI thread, and an error it throws is shown.
@@ -75,10 +77,11 @@ private:
     AppContext& m_context;
     ImportPageWork m_work;
     NumberListModel* m_model = nullptr;
-    QListView* m_view = nullptr;
+    RowListView* m_view = nullptr;
     QLabel* m_label = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QPushButton* m_exportButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
     std::vector<QPushButton*> m_busyButtons;
     QTimer* m_progressTimer = nullptr;
     bool m_busy = false;

@@ -9,7 +9,9 @@
 #include <QTimer>
 
 #include "base/ErrorReport.h"
+#include "base/StoppableProgress.h"
 #include "base/ui/Controls.h"
+#include "base/ui/RowListView.h"
 #include "numbers/ListCountText.h"
 #include "numbers/ui/SettingsDialog.h"
 #include "processing/ui/ExtractionSourceDialog.h"
@@ -34,14 +36,19 @@ ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("处理重复号码"));
 
+    // The bar leaves room at its right for the stop button.
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("进度条1"));
-    m_progressBar->setGeometry(6, 550, 704, 24);
+    m_progressBar->setGeometry(6, 550, 632, 24);
     m_progressBar->setValue(0);
     m_barProgress = std::make_unique<QtProgress>(m_progressBar);
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(kProgressIntervalMs);
     connect(m_progressTimer, &QTimer::timeout, this, &ProcessingPage::showProgress);
+    m_stopButton = makeButton(this, "停止处理", "停止", QRect(646, 550, 64, 24));
+    m_stopButton->setShortcut(QKeySequence(Qt::Key_Escape)); // only while it is enabled and shown
+    m_stopButton->setEnabled(false);
+    connect(m_stopButton, &QPushButton::clicked, this, &ProcessingPage::stopListJobs);
 
     buildOriginalGroup();
     buildTargetGroup();
@@ -68,16 +75,12 @@ ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
 // A worker still running finishes its copy; its result is dropped with the page.
 ProcessingPage::~ProcessingPage() = default;
 
-QListView* ProcessingPage::makeListView(QWidget* parent, const char* name, QRect geometry,
-                                        NumberListModel* model)
+RowListView* ProcessingPage::makeListView(QWidget* parent, const char* name, QRect geometry,
+                                          NumberListModel* model)
 {
-    auto* view = new QListView(parent);
+    auto* view = new RowListView(parent);
     view->setObjectName(text(name));
     view->setGeometry(geometry);
-    // One row height for all: a view of ten million rows never measures them one by one.
-    view->setUniformItemSizes(true);
-    view->setLayoutMode(QListView::Batched);
-    view->setBatchSize(4096);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setModel(model);
@@ -290,16 +293,31 @@ void ProcessingPage::runListJob(ListSide side, ListJob job)
     m_progress.setPosition(0);
     setBusy(side, true);
     p.worker.run(
-        [this, list, job = std::move(job)](std::stop_token) { return job(*list, m_progress); },
+        [this, list, job = std::move(job)](std::stop_token stop) {
+            StoppableProgress progress(m_progress, stop);
+            ListOutcome outcome = job(*list, progress);
+            if (stop.stop_requested())
+                throw WorkStopped(); // done after all, but the user asked for the list as it was
+            return outcome;
+        },
         [this, side, list](ListOutcome outcome) {
             finishListJob(side, std::move(*list), std::move(outcome));
         },
         [this, side](std::exception_ptr error) {
             setBusy(side, false);
-            // The list stays as it was.
-            showRuntimeError(m_context.prompts.messages, error);
+            // The list stays as it was; a stop is what the user asked for, not an error.
+            if (!isWorkStopped(error))
+                showRuntimeError(m_context.prompts.messages, error);
             emit listIdle(side);
         });
+}
+
+void ProcessingPage::stopListJobs()
+{
+    for (ListPane& p : m_panes)
+        if (p.busy)
+            p.worker.requestStop();
+    m_stopButton->setEnabled(false);
 }
 
 void ProcessingPage::finishListJob(ListSide side, NumberList list, ListOutcome outcome)
@@ -319,6 +337,7 @@ void ProcessingPage::setBusy(ListSide side, bool busy)
     p.busy = busy;
     for (QPushButton* button : p.buttons)
         button->setEnabled(!busy);
+    m_stopButton->setEnabled(isBusy(ListSide::Original) || isBusy(ListSide::Target));
     if (busy) {
         m_progressTimer->start();
         return;

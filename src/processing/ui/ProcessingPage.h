@@ -14,7 +14,6 @@
 #include "processing/ListOperations.h"
 
 class QLabel;
-class QListView;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -22,6 +21,7 @@ class QTimer;
 namespace qorvane {
 
 struct MoveButtons;
+class RowListView;
 struct ProcessingExportControls;
 
 /// The page "处理重复号码": the 原始号码 and 目标号码 lists, the buttons that work on one list,
@@ -29,6 +29,8 @@ struct ProcessingExportControls;
 ///
 /// A list's work runs on a worker thread over a copy of the list and comes back through a queued
 /// call; meanwhile that list's buttons are disabled and the bar `进度条1` follows the work.
+/// "停止" (or Escape) beside the bar ends the work at its next step and leaves the list as it
+/// was.
 class ProcessingPage : public QWidget {
     Q_OBJECT
 public:
@@ -42,8 +44,10 @@ public:
     /// Runs `job` on a worker thread over a copy of the list, then puts the result in the list
     /// (one model reset), sets the label and shows the outcome. The list's buttons are disabled
     /// meanwhile. An error the job throws is shown in a message box and leaves the list as it
-    /// was. Does nothing while the list is busy.
+    /// was, as does a stop. Does nothing while the list is busy.
     void runListJob(ListSide side, ListJob job);
+    /// Asks the running list work to stop (the stop button and Escape).
+    void stopListJobs();
     /// Sets `标签6` (Original) or `标签7` (Target).
     void setCountLabel(ListSide side, const std::string& text);
     QProgressBar* progressBar() const { return m_progressBar; }
@@ -55,7 +59,7 @@ signals:
 private:
     struct ListPane {
         NumberListModel* model = nullptr;
-        QListView* view = nullptr;
+        RowListView* view = nullptr;
         QLabel* label = nullptr;
         std::vector<QPushButton*> buttons;
         bool busy = false;
@@ -66,8 +70,8 @@ private:
     void buildTargetGroup();
     MoveButtons buildMoveColumns();
     ProcessingExportControls buildExportGroup();
-    QListView* makeListView(QWidget* parent, const char* name, QRect geometry,
-                            NumberListModel* model);
+    RowListView* makeListView(QWidget* parent, const char* name, QRect geometry,
+                              NumberListModel* model);
     QPushButton* makeListButton(ListSide side, QWidget* parent, const char* name,
                                 const char* caption, QRect geometry, ListAction action);
     void clickListButton(ListSide side, ListAction action);
@@ -80,6 +84,7 @@ private:
 
     AppContext& m_context;
     QProgressBar* m_progressBar = nullptr;
+    QPushButton* m_stopButton = nullptr;
     QTimer* m_progressTimer = nullptr;
     AtomicProgress m_progress;
     std::unique_ptr<QtProgress> m_barProgress;
