@@ -1,9 +1,12 @@
-// Crawl scheduling at full size against a server on 127.0.0.1:
+// Crawl scheduling at full size against a server on 127.0.0.1, over pages that link to each
+// other by relative links as most sites do:
 //  - stopping ten slots of 99 extraction workers each, with workers waiting and fetching,
 //    until every thread has been joined;
 //  - the page rate of one slot of 99 workers with the real waits, against the rate the
 //    0.2-s pause before each fetch allows (99 / 0.2 s = 495 pages a second), and the CPU
-//    time per page (of the whole process, the in-process server included).
+//    time per page (of the whole process, the in-process server included: it compresses every
+//    page with brotli, which grows with the page, so compare figures over the same pages);
+//  - the links of a page of 40,000 relative links, resolved, per link.
 #include <ctime>
 #include <memory>
 #include <thread>
@@ -12,6 +15,7 @@
 
 #include "support/LocalHttpServer.h"
 #include "websearch/TaskSlot.h"
+#include "websearch/WebPage.h"
 
 namespace qorvane {
 namespace {
@@ -32,24 +36,34 @@ template <typename Pred> void waitUntil(Pred done)
         std::this_thread::sleep_for(5ms);
 }
 
-/// A site whose start page links to `pages` pages with one number each; every `stallEvery`-th
-/// page (0: none) answers only when the server shuts down.
+/// The start page of a site of `pages` pages, linked as "p/N".
+std::string startPage(int pages)
+{
+    std::string body = "<html><head><meta charset=\"utf-8\"><title>首页</title></head><body>\n";
+    body.reserve(static_cast<std::size_t>(pages) * 24);
+    for (int i = 0; i < pages; ++i)
+        body += "<a href=\"p/" + std::to_string(i) + "\">x</a>\n";
+    return body + "</body></html>";
+}
+
+/// A site whose start page links to `pages` pages with one number each, each linking back and
+/// on by relative links; every `stallEvery`-th page (0: none) answers only when the server shuts
+/// down.
 std::unique_ptr<test::LocalHttpServer> makeSite(int pages, int stallEvery)
 {
     auto site = std::make_unique<test::LocalHttpServer>();
     test::LocalHttpServer& s = *site;
-    site->get("/start.html", [&s, pages](const httplib::Request&, httplib::Response& res) {
-        std::string body;
-        body.reserve(static_cast<std::size_t>(pages) * 48);
-        for (int i = 0; i < pages; ++i)
-            body += "<a href=\"" + s.url("/p/" + std::to_string(i)) + "\">x</a>\n";
-        res.set_content(body, "text/html");
-    });
+    site->page("/start.html", startPage(pages));
     site->get("/p/(\\d+)", [&s, stallEvery](const httplib::Request& req, httplib::Response& res) {
         int n = std::stoi(req.matches[1]);
         if (stallEvery > 0 && n % stallEvery == 0)
             s.stall(3600s);
-        res.set_content("<p>电话 " + std::to_string(13800000000LL + n) + "</p>", "text/html");
+        res.set_content(
+            "<html><head><meta charset=\"utf-8\"></head><body><a href=\"../start.html\">"
+            "首页</a> <p>电话 " +
+                std::to_string(13800000000LL + n) + "</p> <a href=\"" + std::to_string(n + 1) +
+                "?from=" + std::to_string(n) + "#top\">下一页</a></body></html>",
+            "text/html");
     });
     site->start();
     return site;
@@ -119,6 +133,21 @@ void BM_PageRateOneSlotOf99Workers(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PageRateOneSlotOf99Workers)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_RelativeLinksOfAPage(benchmark::State& state)
+{
+    const WebPage page{startPage(40000), "http://127.0.0.1:8080/start.html"};
+    std::size_t links = 0;
+    for (auto _ : state) {
+        links = pageLinks(page).size();
+        benchmark::DoNotOptimize(links);
+    }
+    state.counters["links"] = static_cast<double>(links);
+    state.counters["seconds_per_link"] =
+        benchmark::Counter(static_cast<double>(links) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RelativeLinksOfAPage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qorvane

@@ -1,13 +1,18 @@
-// The web search's scan of a fetched page: its links and the mobile numbers in it, on any bytes.
+// The web search's scan of a fetched page, on any bytes: its decoding, its links (the pattern's
+// and the tags', resolved) and the mobile numbers in it.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "FuzzSupport.h"
+#include "base/Encoding.h"
+#include "crawl/HtmlTags.h"
 #include "crawl/PageScan.h"
+#include "crawl/PageText.h"
 #include "numbers/NumberScanner.h"
 #include "support/Pcre2Pattern.h"
+#include "websearch/WebPage.h"
 
 using namespace qorvane;
 
@@ -59,6 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view page(reinterpret_cast<const char*>(data), size);
 
     sameMatches(page, findLinks(page), linkPattern().findAll(page), "findLinks differs");
+
+    // The page as a site would serve it, with the first line of the input as its Content-Type.
+    const std::string_view header = page.substr(0, std::min<std::size_t>(page.find('\n'), 64));
+    const std::string text = decodePage(std::string(page), header);
+    fuzz::check(isValidUtf8(text), "decodePage gave no UTF-8");
+    const PageTags tags = scanPageTags(text);
+    for (const std::string& link : tags.links)
+        fuzz::check(link.size() <= text.size(), "a tag's link longer than its page");
+    fuzz::check(metaCharset(page).size() <= 1024, "a charset from beyond the first kilobyte");
+    for (const std::string& link : pageLinks({text, "http://a.cn/b/c.html?d#e"})) {
+        fuzz::check(link.size() <= kMaxLinkLength, "a link past the cap");
+        fuzz::check(link.find('#') == std::string::npos || text.find(link) != std::string::npos,
+                    "a resolved link kept its fragment");
+    }
 
     using Path = NumberScanner::Path;
     for (std::size_t run = 0; run < 3 * std::size(kRules); ++run) {

@@ -319,6 +319,202 @@ std::string decodeText(std::string_view bytes)
     return toUtf8(bytes, detectEncoding(bytes));
 }
 
+namespace {
+
+struct CharsetLabel {
+    std::string_view label;
+    const char* charset;
+};
+
+// The labels a page is likely to name, from the web's encoding table; the numbered ISO and
+// Windows code pages are told apart below rather than listed.
+constexpr CharsetLabel kLabels[] = {
+    {"utf-8", "UTF-8"},
+    {"utf8", "UTF-8"},
+    {"unicode-1-1-utf-8", "UTF-8"},
+    {"unicode11utf8", "UTF-8"},
+    {"unicode20utf8", "UTF-8"},
+    {"x-unicode20utf8", "UTF-8"},
+    {"gb18030", "GB18030"},
+    {"gbk", "GB18030"},
+    {"gb2312", "GB18030"},
+    {"x-gbk", "GB18030"},
+    {"chinese", "GB18030"},
+    {"csgb2312", "GB18030"},
+    {"csiso58gb231280", "GB18030"},
+    {"gb_2312", "GB18030"},
+    {"gb_2312-80", "GB18030"},
+    {"iso-ir-58", "GB18030"},
+    {"cp936", "GB18030"},
+    {"ms936", "GB18030"},
+    {"windows-936", "GB18030"},
+    {"euc-cn", "GB18030"},
+    {"big5", "BIG5-HKSCS"},
+    {"big5-hkscs", "BIG5-HKSCS"},
+    {"cn-big5", "BIG5-HKSCS"},
+    {"csbig5", "BIG5-HKSCS"},
+    {"x-x-big5", "BIG5-HKSCS"},
+    {"euc-jp", "EUC-JP"},
+    {"cseucpkdfmtjapanese", "EUC-JP"},
+    {"x-euc-jp", "EUC-JP"},
+    {"iso-2022-jp", "ISO-2022-JP"},
+    {"csiso2022jp", "ISO-2022-JP"},
+    {"shift_jis", "CP932"},
+    {"shift-jis", "CP932"},
+    {"sjis", "CP932"},
+    {"ms932", "CP932"},
+    {"ms_kanji", "CP932"},
+    {"csshiftjis", "CP932"},
+    {"windows-31j", "CP932"},
+    {"x-sjis", "CP932"},
+    {"euc-kr", "CP949"},
+    {"cseuckr", "CP949"},
+    {"csksc56011987", "CP949"},
+    {"iso-ir-149", "CP949"},
+    {"korean", "CP949"},
+    {"ks_c_5601-1987", "CP949"},
+    {"ks_c_5601-1989", "CP949"},
+    {"ksc5601", "CP949"},
+    {"ksc_5601", "CP949"},
+    {"windows-949", "CP949"},
+    {"utf-16", "UTF-16LE"},
+    {"utf-16le", "UTF-16LE"},
+    {"csunicode", "UTF-16LE"},
+    {"iso-10646-ucs-2", "UTF-16LE"},
+    {"ucs-2", "UTF-16LE"},
+    {"unicode", "UTF-16LE"},
+    {"unicodefeff", "UTF-16LE"},
+    {"utf-16be", "UTF-16BE"},
+    {"unicodefffe", "UTF-16BE"},
+    {"ascii", "WINDOWS-1252"},
+    {"us-ascii", "WINDOWS-1252"},
+    {"ansi_x3.4-1968", "WINDOWS-1252"},
+    {"iso-8859-1", "WINDOWS-1252"},
+    {"iso8859-1", "WINDOWS-1252"},
+    {"iso_8859-1", "WINDOWS-1252"},
+    {"iso_8859-1:1987", "WINDOWS-1252"},
+    {"iso88591", "WINDOWS-1252"},
+    {"iso-ir-100", "WINDOWS-1252"},
+    {"csisolatin1", "WINDOWS-1252"},
+    {"latin1", "WINDOWS-1252"},
+    {"l1", "WINDOWS-1252"},
+    {"cp819", "WINDOWS-1252"},
+    {"ibm819", "WINDOWS-1252"},
+    {"iso-8859-9", "WINDOWS-1254"},
+    {"iso8859-9", "WINDOWS-1254"},
+    {"iso_8859-9", "WINDOWS-1254"},
+    {"latin5", "WINDOWS-1254"},
+    {"iso-8859-11", "WINDOWS-874"},
+    {"iso8859-11", "WINDOWS-874"},
+    {"tis-620", "WINDOWS-874"},
+    {"windows-874", "WINDOWS-874"},
+    {"koi8-r", "KOI8-R"},
+    {"koi8_r", "KOI8-R"},
+    {"koi8", "KOI8-R"},
+    {"koi", "KOI8-R"},
+    {"cskoi8r", "KOI8-R"},
+    {"koi8-u", "KOI8-U"},
+    {"koi8-ru", "KOI8-U"},
+    {"ibm866", "IBM866"},
+    {"866", "IBM866"},
+    {"cp866", "IBM866"},
+    {"csibm866", "IBM866"},
+    {"x-mac-cyrillic", "MAC-CYRILLIC"},
+    {"x-mac-ukrainian", "MAC-CYRILLIC"},
+};
+
+constexpr const char* kWindowsCodePages[] = {"WINDOWS-1250", "WINDOWS-1251", "WINDOWS-1252",
+                                             "WINDOWS-1253", "WINDOWS-1254", "WINDOWS-1255",
+                                             "WINDOWS-1256", "WINDOWS-1257", "WINDOWS-1258"};
+// ISO-8859-N for N from 2 to 16; 12 was never published, 9 and 11 are in the table above.
+constexpr const char* kIsoParts[] = {
+    nullptr,      nullptr,       "ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",  "ISO-8859-5",
+    "ISO-8859-6", "ISO-8859-7",  "ISO-8859-8",  nullptr,       "ISO-8859-10", nullptr,
+    nullptr,      "ISO-8859-13", "ISO-8859-14", "ISO-8859-15", "ISO-8859-16"};
+
+/// The number a label spells after `prefix`, or -1.
+int numberAfter(std::string_view label, std::string_view prefix)
+{
+    if (!label.starts_with(prefix) || label.size() == prefix.size() ||
+        label.size() > prefix.size() + 4)
+        return -1;
+    int n = 0;
+    for (char c : label.substr(prefix.size())) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+/// As much of a page as uchardet is shown: enough to tell, quick on a large page.
+constexpr std::size_t kPageSample = 64 * 1024;
+
+} // namespace
+
+const char* charsetOfLabel(std::string_view label)
+{
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    };
+    while (!label.empty() && blank(label.front()))
+        label.remove_prefix(1);
+    while (!label.empty() && blank(label.back()))
+        label.remove_suffix(1);
+    if (label.empty() || label.size() > 32)
+        return nullptr;
+    std::string lower(label);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    for (const CharsetLabel& entry : kLabels) {
+        if (entry.label == lower)
+            return entry.charset;
+    }
+    for (std::string_view prefix : {"windows-", "cp", "x-cp"}) {
+        int page = numberAfter(lower, prefix);
+        if (page >= 1250 && page <= 1258)
+            return kWindowsCodePages[page - 1250];
+    }
+    for (std::string_view prefix : {"iso-8859-", "iso8859-", "iso_8859-", "iso8859"}) {
+        int part = numberAfter(lower, prefix);
+        if (part >= 0 && part < static_cast<int>(std::size(kIsoParts)) && kIsoParts[part])
+            return kIsoParts[part];
+    }
+    return nullptr;
+}
+
+std::string charsetToUtf8(std::string_view bytes, const char* charset)
+{
+    const std::string_view name(charset);
+    if (name == "UTF-8")
+        return replaceInvalidUtf8(bytes);
+    if (name == "GB18030")
+        return gb18030ToUtf8(bytes);
+    const bool wide = name.starts_with("UTF-16");
+    return convert(bytes, "UTF-8", charset, "\xEF\xBF\xBD", wide ? 2 : 1);
+}
+
+const char* guessMultiByteCharset(std::string_view bytes)
+{
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
+        uchardet_new(), &uchardet_delete);
+    const std::string_view sample = bytes.substr(0, kPageSample);
+    if (uchardet_handle_data(detector.get(), sample.data(), sample.size()) != 0)
+        return nullptr;
+    uchardet_data_end(detector.get());
+    const char* charset = charsetOfLabel(uchardet_get_charset(detector.get()));
+    if (!charset)
+        return nullptr;
+    for (std::string_view multiByte : {"UTF-8", "UTF-16LE", "UTF-16BE", "GB18030", "BIG5-HKSCS",
+                                       "EUC-JP", "ISO-2022-JP", "CP932", "CP949"}) {
+        if (multiByte == charset)
+            return charset;
+    }
+    return nullptr;
+}
+
 bool isAscii(std::string_view bytes)
 {
     // Eight bytes at a time: this runs over every block of every list that is read.

@@ -36,6 +36,22 @@ TextEncoding detectEncoding(std::string_view bytes);
 /// detectEncoding + toUtf8.
 std::string decodeText(std::string_view bytes);
 
+/// The iconv name of the character set a web page's charset label stands for, read as browsers
+/// read it (the web's table of encoding labels, for the common sets: "gb2312", "gbk" and "x-gbk"
+/// are GB18030, "iso-8859-1" and "ascii" are windows-1252, "shift_jis" is Microsoft's
+/// code page 932); nullptr for a label it does not know. Letter case and surrounding blanks do
+/// not matter.
+const char* charsetOfLabel(std::string_view label);
+
+/// `bytes` in `charset` (a name charsetOfLabel gave) as UTF-8; bytes that start no character
+/// become U+FFFD.
+std::string charsetToUtf8(std::string_view bytes, const char* charset);
+
+/// The character set uchardet takes text that is not UTF-8 for, as charsetOfLabel names it,
+/// when that is UTF-8 itself, UTF-16 or a multi-byte East Asian set; nullptr otherwise. Its
+/// single-byte guesses are not taken: on a short Chinese page it names code pages of Europe.
+const char* guessMultiByteCharset(std::string_view bytes);
+
 /// Whether every byte is below 0x80.
 bool isAscii(std::string_view bytes);
 

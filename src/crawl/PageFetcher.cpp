@@ -57,6 +57,8 @@ int PageFetcher::onProgress(void* self, long long, long long, long long, long lo
 std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
 {
     m_body.clear();
+    m_effectiveUrl.clear();
+    m_contentType.clear();
     if (!m_easy || !m_multi || stop.stop_requested())
         return {};
     m_stop = stop;
@@ -110,8 +112,16 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
     }
     curl_multi_remove_handle(group, handle);
     m_stop = {};
-    if (!ok)
+    if (ok) {
+        const char* info = nullptr;
+        if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &info) == CURLE_OK && info)
+            m_effectiveUrl = info;
+        info = nullptr;
+        if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &info) == CURLE_OK && info)
+            m_contentType = info;
+    } else {
         m_body.clear();
+    }
     std::string body;
     body.swap(m_body);
     return body;

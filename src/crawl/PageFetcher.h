@@ -34,6 +34,12 @@ public:
     /// out, exceeded a bound or was stopped. The address is used as it stands.
     std::string fetch(const std::string& url, std::stop_token stop = {});
 
+    /// Of the last fetch that succeeded (empty after one that failed): the address it ended at
+    /// after redirects, against which the page's relative links resolve, and the Content-Type
+    /// header of that last response, which may name the page's character set.
+    const std::string& effectiveUrl() const { return m_effectiveUrl; }
+    const std::string& contentType() const { return m_contentType; }
+
 private:
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
     static int onProgress(void* self, long long, long long, long long, long long);
@@ -43,6 +49,8 @@ private:
     void* m_multi = nullptr;
     std::string m_body;
     std::stop_token m_stop;
+    std::string m_effectiveUrl;
+    std::string m_contentType;
 };
 
 } // namespace qorvane

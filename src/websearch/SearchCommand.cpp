@@ -50,7 +50,7 @@ void printRows(const SearchResults& results, std::size_t& printed, std::ostream&
 {
     auto rows = results.rows(printed, results.size());
     for (const SearchResult& row : rows)
-        out << row.number << '\t' << row.url << '\n';
+        out << row.number << '\t' << row.url() << '\n';
     printed += rows.size();
     if (!rows.empty())
         out.flush();

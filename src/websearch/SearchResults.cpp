@@ -4,10 +4,30 @@
 
 namespace qorvane {
 
+const std::string& SearchResult::url() const
+{
+    static const std::string none;
+    return page ? *page : none;
+}
+
+bool SearchResult::operator==(const SearchResult& other) const
+{
+    return serial == other.serial && number == other.number && url() == other.url();
+}
+
 void SearchResults::append(std::string_view number, std::string_view url)
 {
+    auto page = std::make_shared<const std::string>(url);
     std::lock_guard lock(m_mutex);
-    m_rows.push_back({m_rows.size() + 1, std::string(number), std::string(url)});
+    m_rows.push_back({m_rows.size() + 1, std::string(number), std::move(page)});
+}
+
+void SearchResults::appendPage(std::span<const std::string> numbers,
+                               std::shared_ptr<const std::string> url)
+{
+    std::lock_guard lock(m_mutex);
+    for (const std::string& number : numbers)
+        m_rows.push_back({m_rows.size() + 1, number, url});
 }
 
 std::size_t SearchResults::size() const

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "crawl/PageFetcher.h"
-#include "crawl/PageScan.h"
 #include "crawl/StopAwareWait.h"
 #include "websearch/EngineQuery.h"
 #include "websearch/LinkFilter.h"
+#include "websearch/WebPage.h"
 #include "websearch/WebText.h"
 
 namespace qorvane {
@@ -171,11 +171,11 @@ bool TaskSlot::live(const Run& run) const
 }
 
 template <typename Links>
-void TaskSlot::queueLinks(std::string_view page, const LinkFilter& filter, Links& links)
+void TaskSlot::queueLinks(std::vector<std::string> found, const LinkFilter& filter, Links& links)
 {
-    for (std::string_view link : findLinks(page)) {
-        if (filter.passes(link) && m_queue.appendIfAbsent(std::string(link)))
-            links.emplace_back(link);
+    for (std::string& link : found) {
+        if (filter.passes(link) && m_queue.appendIfAbsent(link))
+            links.push_back(std::move(link));
     }
 }
 
@@ -199,12 +199,14 @@ void TaskSlot::engineWalk(Run& run, Engine engine)
         for (int page = 1; page <= m_timing.resultPages; ++page) {
             if (!live(run))
                 return;
-            std::string text = fetcher.fetch(engineRequestUrl(engine, host, keyword, page), stop);
+            // Links are resolved before the lock is taken: that is the slow part.
+            std::vector<std::string> found = pageLinks(
+                fetchWebPage(fetcher, engineRequestUrl(engine, host, keyword, page), stop));
             // The link list only grows during a run, so a copy of it is its length at that moment.
             std::size_t copied = 0;
             {
                 std::lock_guard lock(m_engineLock);
-                queueLinks(text, *filter, run.links);
+                queueLinks(std::move(found), *filter, run.links);
                 copied = run.links.size();
             }
             for (int pass = 0; pass < passes; ++pass) {
@@ -219,9 +221,9 @@ void TaskSlot::engineWalk(Run& run, Engine engine)
                     }
                     if (!waitFor(stop, m_timing.linkWait))
                         return;
-                    text = fetcher.fetch(link, stop);
+                    found = pageLinks(fetchWebPage(fetcher, link, stop));
                     std::lock_guard lock(m_engineLock);
-                    queueLinks(text, *filter, run.links);
+                    queueLinks(std::move(found), *filter, run.links);
                     copied = run.links.size();
                 }
             }
@@ -252,11 +254,11 @@ void TaskSlot::siteCrawl(Run& run)
 
     auto fetchAndQueue = [&](const std::string& url, const LinkFilter& filter) {
         auto started = Clock::now();
-        std::string text = fetcher.fetch(url, stop);
+        WebPage page = fetchWebPage(fetcher, url, stop);
         // A page that took longer than the deadline to arrive gives no links.
         if (Clock::now() - started > m_timing.siteLinkDeadline)
             return;
-        queueLinks(text, filter, links);
+        queueLinks(pageLinks(page), filter, links);
     };
 
     for (const std::string& site : sites) {
@@ -264,6 +266,9 @@ void TaskSlot::siteCrawl(Run& run)
             return;
         LinkFilter filter = LinkFilter::forSite(siteOnly ? siteDomain(site) : std::string(),
                                                 run.task.exclude, run.task.include);
+        // The site's own page is searched for numbers like the pages it links to.
+        if (site.size() <= kMaxLinkLength)
+            m_queue.appendIfAbsent(site);
         fetchAndQueue(site, filter);
         for (int pass = 0; pass < passes; ++pass) {
             const std::size_t n = links.size();
@@ -323,17 +328,18 @@ void TaskSlot::extractionWorker(Run& run)
         }
         if (!lastSlot)
             waitFor(stop, m_timing.fetchPause);
-        std::string page = fetcher.fetch(url, stop);
+        const WebPage page = fetchWebPage(fetcher, url, stop);
         std::vector<std::string> numbers;
-        run.scanner.forEach(page, [&](std::string_view number) { numbers.emplace_back(number); });
+        run.scanner.forEach(page.text,
+                            [&](std::string_view number) { numbers.emplace_back(number); });
+        // One address for all the page's rows, however many numbers it holds.
+        auto shared = std::make_shared<const std::string>(std::move(url));
 
         bool finished = false;
         {
             std::lock_guard lock(m_extractionLock);
-            if (m_runState.load() != kStopped && !stop.stop_requested()) {
-                for (std::string_view number : numbers)
-                    m_results.append(number, url);
-            }
+            if (m_runState.load() != kStopped && !stop.stop_requested())
+                m_results.appendPage(numbers, std::move(shared));
             --m_busy;
             if (producersDone(m_runState.load()) && m_busy == 0 && m_queue.empty()) {
                 finishLocked(run);

@@ -95,9 +95,10 @@ private:
     void launchWorkers(Run& run, int count);
 
     bool live(const Run& run) const;
-    /// Appends the page's links that pass `filter` to the queue and, when newly queued, to `links`.
+    /// Appends the links `found` on a page that pass `filter` to the queue and, when newly
+    /// queued, to `links`.
     template <typename Links>
-    void queueLinks(std::string_view page, const LinkFilter& filter, Links& links);
+    void queueLinks(std::vector<std::string> found, const LinkFilter& filter, Links& links);
     /// Ends the run by itself; called under the extraction lock.
     void finishLocked(Run& run);
     void endRun();

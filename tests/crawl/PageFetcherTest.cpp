@@ -102,6 +102,18 @@ TEST_F(PageFetcherTest, ReturnsTheBodyWithABrowserUserAgent)
     EXPECT_EQ(fetcher.fetch(server.url("/missing")), "not here 13800138000");
 }
 
+TEST_F(PageFetcherTest, TellsWhereTheLastFetchEndedAndItsContentType)
+{
+    PageFetcher fetcher(shortBounds());
+    EXPECT_EQ(fetcher.fetch(server.url("/hop/2")), "arrived");
+    EXPECT_EQ(fetcher.effectiveUrl(), server.url("/hop/0"));
+    EXPECT_EQ(fetcher.contentType(), "text/html");
+    // Nothing is left over from the fetch before one that failed.
+    EXPECT_EQ(fetcher.fetch(server.url("/hop/6")), "");
+    EXPECT_EQ(fetcher.effectiveUrl(), "");
+    EXPECT_EQ(fetcher.contentType(), "");
+}
+
 TEST_F(PageFetcherTest, BodyCapCountsDecompressedBytes)
 {
     PageFetcher fetcher(shortBounds());

@@ -1,7 +1,10 @@
 #include "websearch/SearchCommand.h"
 
+#include <algorithm>
+#include <fstream>
 #include <set>
 #include <sstream>
+#include <streambuf>
 
 #include <gtest/gtest.h>
 
@@ -10,12 +13,57 @@
 #include "support/LocalHttpServer.h"
 #include "support/RunCommand.h"
 #include "support/TempDir.h"
+#include "websearch/RelativeSite.h"
 #include "websearch/SearchTaskTable.h"
 
 namespace qorvane {
 namespace {
 
 using namespace std::chrono_literals;
+
+/// Every wait shortened, so that a whole crawl takes a moment.
+CrawlTiming quick()
+{
+    CrawlTiming timing;
+    timing.producerStartWait = timing.workerStartWait = timing.linkWait = 1ms;
+    timing.queueEmptyWait = timing.queueLockedWait = timing.fetchPause = 5ms;
+    timing.resultPages = 3;
+    return timing;
+}
+
+/// Output that is counted and let go: what the command prints should not be what is measured.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t bytes = 0;
+    std::size_t lines = 0;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (c != traits_type::eof()) {
+            ++bytes;
+            lines += c == '\n';
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        bytes += static_cast<std::size_t>(n);
+        lines += static_cast<std::size_t>(std::count(s, s + n, '\n'));
+        return n;
+    }
+};
+
+/// A kilobyte figure of /proc/self/status ("VmRSS:", "VmHWM:").
+long statusKb(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(key))
+            return std::stol(line.substr(key.size()));
+    }
+    return -1;
+}
 
 class SearchCommandTest : public ::testing::Test {
 protected:
@@ -25,6 +73,15 @@ protected:
                                      site.url("/b.html") + "\">b</a>");
         site.page("/a.html", "13800000001 x13800000002");
         site.page("/b.html", "13900000003");
+        // One page of 100,000 numbers behind a link of about 4,000 characters.
+        site.page("/big-start.html", "<a href=\"big/" + std::string(4000, 'x') + "\">big</a>");
+        site.get("/big/x+", [](const httplib::Request&, httplib::Response& res) {
+            std::string body;
+            body.reserve(kBigPageNumbers * 12);
+            for (long long i = 0; i < kBigPageNumbers; ++i)
+                body += std::to_string(13800000000LL + i) + " ";
+            res.set_content(body, "text/html");
+        });
         site.start();
         auto results = [this](const httplib::Request&, httplib::Response& res) {
             res.set_content("<a href=\"" + site.url("/a.html") + "\">a</a>", "text/html");
@@ -39,7 +96,11 @@ protected:
         Database db = openDataMdb(ProgramDir(dir.path()));
         insertSearchTask(db, {"站点", "3", "", site.url("/start.html"), "", "", "2"});
         insertSearchTask(db, {"关键字", "2", "上海", SearchTask::kKeywordSearch, "", "", "2"});
+        insertSearchTask(db, {"相对", "3", SearchTask::kSiteOnly, relative.start(), "", "", "3"});
+        insertSearchTask(db, {"大页", "1", "", site.url("/big-start.html"), "", "", "2"});
     }
+
+    static constexpr long long kBigPageNumbers = 100000;
 
     test::CommandResult search(std::vector<std::string> args, const CrawlTiming& timing)
     {
@@ -61,6 +122,7 @@ protected:
     }
 
     test::LocalHttpServer site;
+    test::RelativeSite relative{site};
     test::LocalHttpServer engines;
     test::TempDir dir;
 };
@@ -76,6 +138,43 @@ TEST_F(SearchCommandTest, CustomTaskPrintsEveryNumberWithItsPageAndEnds)
                                           "13900000003\t" + site.url("/b.html")}));
 }
 
+TEST_F(SearchCommandTest, SiteOfRelativeLinksPrintsTheNumbersOfEveryPage)
+{
+    auto result = search({"相对"}, quick());
+    EXPECT_EQ(result.code, 0) << result.err;
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const std::string& line : lines(result.out)) {
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        rows.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
+    test::expectEveryPageOncePerFetch(rows, relative.pages());
+}
+
+TEST_F(SearchCommandTest, ManyNumbersBehindALongLinkTakeBoundedMemory)
+{
+    // From here the process's peak resident memory is measured; a kernel that cannot reset
+    // it leaves the start-up's peak in, which only makes the bound harder to keep.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = statusKb("VmRSS:");
+    ASSERT_GT(before, 0);
+
+    std::istringstream in;
+    CountingBuffer counted;
+    std::ostream out(&counted);
+    std::ostringstream err;
+    CommandIo io{in, out, err, ProgramDir(dir.path())};
+    EXPECT_EQ(runSearchCommand(std::vector<std::string>{"大页"}, io, quick()), 0) << err.str();
+    const long grownKb = statusKb("VmHWM:") - before;
+
+    const std::size_t link = site.url("/big/").size() + 4000;
+    EXPECT_EQ(counted.lines, static_cast<std::size_t>(kBigPageNumbers));
+    EXPECT_EQ(counted.bytes, static_cast<std::size_t>(kBigPageNumbers) * (12 + link + 1));
+    // A copy of the address in each row, or in each row waiting to be printed, would take
+    // 100,000 × 4 kB = 400 MB more; shared, the rows, the page and its numbers take some 40 MB.
+    EXPECT_LT(grownKb, 100 * 1024) << "grew by " << grownKb << " kB";
+}
+
 TEST_F(SearchCommandTest, OutputThatCannotBeWrittenEndsTheRunAsAFailure)
 {
     // Without --for: the run ends because its numbers can go nowhere.
@@ -86,11 +185,7 @@ TEST_F(SearchCommandTest, OutputThatCannotBeWrittenEndsTheRunAsAFailure)
 
 TEST_F(SearchCommandTest, GeneralTaskEndsWhenTheWalksAreDoneAndTheQueueIsDrained)
 {
-    CrawlTiming timing;
-    timing.producerStartWait = timing.workerStartWait = timing.linkWait = 1ms;
-    timing.queueEmptyWait = timing.queueLockedWait = timing.fetchPause = 5ms;
-    timing.resultPages = 3;
-    auto result = search({"关键字"}, timing);
+    auto result = search({"关键字"}, quick());
     EXPECT_EQ(result.code, 0) << result.err;
     // The four engines list a.html; however often it was queued, it gives only its numbers.
     auto found = lines(result.out);

@@ -1,12 +1,16 @@
 #include "websearch/TaskSlot.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "base/Encoding.h"
 #include "support/LocalHttpServer.h"
 #include "support/WaitUntil.h"
+#include "websearch/RelativeSite.h"
 
 namespace qorvane {
 namespace {
@@ -37,8 +41,17 @@ Found found(const TaskSlot& slot)
 {
     Found all;
     for (const auto& row : slot.results().rows(0, slot.results().size()))
-        all.emplace(row.number, row.url);
+        all.emplace(row.number, row.url());
     return all;
+}
+
+/// Every row as (number, page), repeats kept.
+std::vector<std::pair<std::string, std::string>> rowsOf(const TaskSlot& slot)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto& row : slot.results().rows(0, slot.results().size()))
+        rows.emplace_back(row.number, row.url());
+    return rows;
 }
 
 /// Records the statuses a slot goes through, in order, without repeats.
@@ -74,7 +87,8 @@ protected:
             if (first)
                 body = "<a href=\"" + site.url("/a.html") + "\">A</a> <a href=\"" +
                        site.url("/b.html") + "\">B</a> <a href=\"" + engines.url("/s?wd=more") +
-                       "\">more</a> <a href=\"http://www.google.com/search?q=x\">g</a>";
+                       "\">more</a> <a href=\"http://www.google.com/search?q=x\">g</a>" +
+                       " <a href=\"/s?wd=relative\">next</a>";
             res.set_content(body, "text/html");
         };
         for (const char* path : {"/s", "/q", "/web"})
@@ -181,8 +195,9 @@ TEST_F(TaskSlotTest, GeneralTaskWalksTheFourEnginesAndSearchesTheLinkedPages)
                                   {"15900000003", site.url("/b.html")}}));
     // Depth 2 follows no links: c.html is only linked from a searched page.
     EXPECT_FALSE(requested(site, "/c.html"));
-    // The engines' own links are never queued.
+    // The engines' own links are never queued, whether written whole or relative.
     EXPECT_FALSE(requested(engines, "/s?wd=more"));
+    EXPECT_FALSE(requested(engines, "/s?wd=relative"));
     const std::string kw = "%E4%B8%8A%E6%B5%B7%20%E4%B8%9A%E4%B8%BB";
     const std::string gbk = "%C9%CF%BA%A3%20%D2%B5%D6%F7";
     for (const std::string& target :
@@ -235,6 +250,54 @@ TEST_F(TaskSlotTest, CustomTaskSearchesEveryQueuedAddressBeforeItFinishes)
     EXPECT_TRUE(all.contains({"13600000011", local("/p1.html")}));
     EXPECT_EQ(log.get(), (std::vector<SlotStatus>{SlotStatus::Searching, SlotStatus::Finished}));
     EXPECT_EQ(slot.queued(), 0u);
+}
+
+TEST_F(TaskSlotTest, SiteOfRelativeLinksGivesTheNumbersOfEveryPageTheStartIncluded)
+{
+    LocalHttpServer server;
+    test::RelativeSite relative(server);
+    server.start();
+    TaskSlot slot(2, quick());
+    runToFinish(slot, custom(relative.start(), true, "3"));
+    const auto rows = rowsOf(slot);
+    test::expectEveryPageOncePerFetch(rows, relative.pages());
+    // Nothing links back to the start page: it is searched once.
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                            [&](const auto& row) { return row.second == relative.start(); }),
+              2);
+    EXPECT_FALSE(requested(server, "/site/never.html"));
+}
+
+TEST_F(TaskSlotTest, PagesInUtf8AndGbkGiveTheSameNumbers)
+{
+    const std::string text =
+        "联系：138-1234-5678，手机 １３９１２３４５６７８，电话 137\u30001234\u30005678";
+    const std::string gbk = utf8ToGb18030(text);
+    LocalHttpServer server;
+    auto serve = [&](const std::string& path, const std::string& body, const char* type) {
+        server.get(path, [body, type](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, type);
+        });
+    };
+    serve("/utf8-declared", text, "text/html; charset=utf-8");
+    serve("/utf8", text, "text/html");
+    serve("/gbk-declared", gbk, "text/html; charset=GBK");
+    serve("/gbk-meta", "<head><meta charset=\"gb2312\"></head>" + gbk, "text/html");
+    serve("/gbk", gbk, "text/html");
+    server.start();
+    const std::vector<std::string> pages = {"/utf8-declared", "/utf8", "/gbk-declared", "/gbk-meta",
+                                            "/gbk"};
+    std::string sites;
+    for (const std::string& page : pages)
+        sites += server.url(page) + "\r\n";
+
+    TaskSlot slot(7, quick());
+    slot.start(custom(sites, true), hosts, RecognitionRule{0x3F8, true});
+    ASSERT_TRUE(waitUntil([&] { return slot.status() == SlotStatus::Finished; }));
+    std::map<std::string, std::multiset<std::string>> numbers;
+    for (const std::string& page : pages)
+        numbers[server.url(page)] = {"13812345678", "13912345678", "13712345678"};
+    test::expectEveryPageOncePerFetch(rowsOf(slot), numbers);
 }
 
 TEST_F(TaskSlotTest, SiteOnlyCrawlKeepsToTheSiteDomain)

@@ -40,7 +40,7 @@ QVariant SearchResultModel::data(const QModelIndex& index, int role) const
     case Number:
         return QString::fromStdString(row.number);
     case Url:
-        return QString::fromStdString(row.url);
+        return QString::fromStdString(row.url());
     }
     return {};
 }
