@@ -286,14 +286,18 @@ void ProcessingPage::runListJob(ListSide side, ListJob job)
     ListPane& p = pane(side);
     if (p.busy)
         return;
-    // Copied before the busy state: a copy that fails leaves the buttons as they were.
-    auto list = std::make_shared<NumberList>(p.model->list());
+    // The worker works on a copy, so that a stop leaves the list as it was. The copy is made on
+    // the worker (hundreds of millions of numbers take a while): while the side is busy nothing
+    // changes its list, and the model outlives the worker, which the page joins first.
+    auto list = std::make_shared<NumberList>();
+    const NumberList* shown = &p.model->list();
     // Until the work knows its size the bar moves on its own.
     m_progress.setMaximum(0);
     m_progress.setPosition(0);
     setBusy(side, true);
     p.worker.run(
-        [this, list, job = std::move(job)](std::stop_token stop) {
+        [this, list, shown, job = std::move(job)](std::stop_token stop) {
+            *list = *shown;
             StoppableProgress progress(m_progress, stop);
             ListOutcome outcome = job(*list, progress);
             if (stop.stop_requested())
