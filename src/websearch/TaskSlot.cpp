@@ -7,6 +7,7 @@
 
 #include "crawl/PageFetcher.h"
 #include "crawl/PageScan.h"
+#include "crawl/RunReaper.h"
 #include "crawl/StopAwareWait.h"
 #include "websearch/EngineQuery.h"
 #include "websearch/LinkFilter.h"
@@ -21,6 +22,7 @@ struct TaskSlot::Run {
         , scanner(rule)
     {
     }
+    ~Run();
 
     const SearchTask task; // a copy: the row cannot change while the task runs
     const EngineHosts hosts;
@@ -31,7 +33,22 @@ struct TaskSlot::Run {
     std::vector<std::jthread> workers;
     std::vector<std::jthread> producers;
     std::jthread launcher;
+    /// Ready once the slot's previous run has ended: this run begins after it.
+    std::shared_future<void> previous;
+    bool begun = false; ///< begun by start(), the previous run having ended already
 };
+
+TaskSlot::Run::~Run()
+{
+    stop.request_stop();
+    // The launcher first: once it has ended, the worker list no longer changes.
+    if (launcher.joinable())
+        launcher.join();
+    for (auto& worker : workers)
+        worker.join();
+    for (auto& producer : producers)
+        producer.join();
+}
 
 namespace {
 
@@ -67,35 +84,55 @@ TaskSlot::TaskSlot(int number, const CrawlTiming& timing)
 TaskSlot::~TaskSlot()
 {
     halt();
-    endRun();
+    // The run's threads use this slot: they must be gone before it is.
+    if (m_ended.valid())
+        m_ended.wait();
 }
 
 void TaskSlot::start(const SearchTask& task, const EngineHosts& hosts, const RecognitionRule& rule)
 {
     PageFetcher::globalInit(); // before the first fetching thread
-    endRun();
-    m_queue.clear();
-    {
-        std::lock_guard lock(m_extractionLock);
-        m_busy = 0;
-        m_runState = kRunning;
-    }
+    halt();                    // an earlier run ends; the reaper joins its threads
     setStatus(SlotStatus::Searching);
 
     m_run = std::make_unique<Run>(task, hosts, rule);
     Run& run = *m_run;
-    if (task.isGeneral()) {
+    run.previous = m_ended;
+    // The run's own threads start once no thread of the earlier run is left to share the
+    // queue and the run state: here when it has ended already, else on the launcher.
+    using namespace std::chrono_literals;
+    if (!run.previous.valid() || run.previous.wait_for(0s) == std::future_status::ready)
+        run.begun = beginRun(run);
+    int count = std::clamp(wholeNumber(task.threads), 0, kMaxWorkers);
+    run.launcher = std::jthread([this, &run, count] { launchWorkers(run, count); });
+}
+
+bool TaskSlot::beginRun(Run& run)
+{
+    m_queue.clear();
+    {
+        std::lock_guard lock(m_extractionLock);
+        if (run.stop.stop_requested())
+            return false; // stopped before it began
+        m_busy = 0;
+        m_runState = kRunning;
+    }
+    if (run.task.isGeneral()) {
         for (Engine engine : kEngines)
             run.producers.emplace_back([this, &run, engine] { engineWalk(run, engine); });
     } else {
         run.producers.emplace_back([this, &run] { siteCrawl(run); });
     }
-    int count = std::clamp(wholeNumber(task.threads), 0, kMaxWorkers);
-    run.launcher = std::jthread([this, &run, count] { launchWorkers(run, count); });
+    return true;
 }
 
 void TaskSlot::launchWorkers(Run& run, int count)
 {
+    if (!run.begun) {
+        run.previous.wait();
+        if (!beginRun(run))
+            return;
+    }
     std::stop_token stop = run.stop.get_token();
     if (!waitFor(stop, m_timing.producerStartWait))
         return;
@@ -119,34 +156,21 @@ void TaskSlot::stop()
 
 void TaskSlot::completeStop()
 {
-    endRun();
     setStatus(SlotStatus::Stopped);
 }
 
 void TaskSlot::halt()
 {
+    if (m_run)
+        m_run->stop.request_stop();
     {
         // Under the lock, so that no worker adds a row once the stop has been made.
         std::lock_guard lock(m_extractionLock);
         m_runState = kStopped;
     }
+    // Its threads end at once; they are joined on the reaper's thread, never on this one.
     if (m_run)
-        m_run->stop.request_stop();
-}
-
-void TaskSlot::endRun()
-{
-    if (!m_run)
-        return;
-    m_run->stop.request_stop();
-    // The launcher first: once it has ended, the worker list no longer changes.
-    if (m_run->launcher.joinable())
-        m_run->launcher.join();
-    for (auto& worker : m_run->workers)
-        worker.join();
-    for (auto& producer : m_run->producers)
-        producer.join();
-    m_run.reset();
+        m_ended = RunReaper::shared().hand(std::move(m_run));
 }
 
 bool TaskSlot::drained() const

@@ -313,7 +313,7 @@ void WebSearchPage::finishSlot(int number)
 
 void WebSearchPage::slotTimerTick(int number)
 {
-    slot(number).completeStop(); // the threads have long ended; this joins them
+    slot(number).completeStop();
     slotChanged(number);
     m_start->setEnabled(true);
     m_stop->setEnabled(false);
