@@ -18,15 +18,17 @@ constexpr long long kCompaniesPerPage = 24;
 constexpr long long kExtraPages = 10;
 
 struct DirectorySlot::Run {
-    Run(std::uint64_t i, const DirectoryHosts& h)
+    Run(std::uint64_t i, const DirectoryHosts& h, const CrawlSettings& settings)
         : id(i)
         , hosts(h)
+        , policy(settings)
     {
     }
     ~Run();
 
     const std::uint64_t id;
     const DirectoryHosts hosts;
+    FetchPolicy policy; ///< shared by every fetch of the run
     std::stop_source stop;
     /// Serialises the crawler's reading of the row, its queue clearing and each link extraction.
     std::mutex crawlerLock;
@@ -71,7 +73,7 @@ DirectorySlot::~DirectorySlot()
         m_ended.wait();
 }
 
-void DirectorySlot::start(const DirectoryHosts& hosts)
+void DirectorySlot::start(const DirectoryHosts& hosts, const CrawlSettings& settings)
 {
     PageFetcher::globalInit(); // before the first fetching thread
     releaseRun();
@@ -81,7 +83,7 @@ void DirectorySlot::start(const DirectoryHosts& hosts)
     m_tasks.setCell(row(), DirectoryTask::Status, kStatusSearching);
     m_records.clear();
 
-    m_run = std::make_unique<Run>(++m_runCount, hosts);
+    m_run = std::make_unique<Run>(++m_runCount, hosts, settings);
     Run& run = *m_run;
     run.previous = m_ended;
     run.crawler = std::jthread([this, &run] {
@@ -198,7 +200,7 @@ void DirectorySlot::crawler(Run& run)
 {
     using Clock = std::chrono::steady_clock;
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing.fetch);
+    PageFetcher fetcher(m_timing.fetch, &run.policy);
     std::string url;
     long long donePages = 0;
     long long pages = 0;
@@ -239,7 +241,7 @@ void DirectorySlot::crawler(Run& run)
 void DirectorySlot::recordParser(Run& run)
 {
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing.fetch);
+    PageFetcher fetcher(m_timing.fetch, &run.policy);
     bool tookOne = false;
     for (;;) {
         std::string url;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "crawl/CrawlSettings.h"
 #include "crawl/UrlQueue.h"
 #include "directory/DirectoryHosts.h"
 #include "directory/DirectoryRecords.h"
@@ -42,8 +43,8 @@ public:
     /// Starts a run ("搜索中"): an earlier run is let go, the record list is emptied, the
     /// crawler and the first record parser start; they begin their work once the earlier
     /// run's threads are gone. The owner starts the other parsers with launchParser(), one
-    /// per parserSpacing.
-    void start(const DirectoryHosts& hosts);
+    /// per parserSpacing. Every fetch of the run follows `settings` (proxy, per-host limit).
+    void start(const DirectoryHosts& hosts, const CrawlSettings& settings = {});
     /// Starts the next record parser. Returns whether another one is still to come.
     bool launchParser();
     /// Pause: the run's threads end at once, each record parser reporting "暂停".

@@ -16,10 +16,12 @@
 namespace qorvane {
 
 struct TaskSlot::Run {
-    Run(const SearchTask& t, const EngineHosts& h, const RecognitionRule& rule)
+    Run(const SearchTask& t, const EngineHosts& h, const RecognitionRule& rule,
+        const CrawlSettings& settings)
         : task(t)
         , hosts(h)
         , scanner(rule)
+        , policy(settings)
     {
     }
     ~Run();
@@ -27,6 +29,7 @@ struct TaskSlot::Run {
     const SearchTask task; // a copy: the row cannot change while the task runs
     const EngineHosts hosts;
     const NumberScanner scanner;
+    FetchPolicy policy; ///< shared by every fetch of the run
     std::stop_source stop;
     std::vector<std::string> links; ///< the engine walks' link list, under the engine lock
     mutable std::mutex workersMutex;
@@ -89,13 +92,14 @@ TaskSlot::~TaskSlot()
         m_ended.wait();
 }
 
-void TaskSlot::start(const SearchTask& task, const EngineHosts& hosts, const RecognitionRule& rule)
+void TaskSlot::start(const SearchTask& task, const EngineHosts& hosts, const RecognitionRule& rule,
+                     const CrawlSettings& settings)
 {
     PageFetcher::globalInit(); // before the first fetching thread
     halt();                    // an earlier run ends; the reaper joins its threads
     setStatus(SlotStatus::Searching);
 
-    m_run = std::make_unique<Run>(task, hosts, rule);
+    m_run = std::make_unique<Run>(task, hosts, rule, settings);
     Run& run = *m_run;
     run.previous = m_ended;
     // The run's own threads start once no thread of the earlier run is left to share the
@@ -206,7 +210,7 @@ void TaskSlot::queueLinks(std::string_view page, const LinkFilter& filter, Links
 void TaskSlot::engineWalk(Run& run, Engine engine)
 {
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing.fetch);
+    PageFetcher fetcher(m_timing.fetch, &run.policy);
     std::vector<std::string> keywords;
     int passes = 0;
     std::unique_ptr<LinkFilter> filter;
@@ -262,7 +266,7 @@ void TaskSlot::siteCrawl(Run& run)
 {
     using Clock = std::chrono::steady_clock;
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing.fetch);
+    PageFetcher fetcher(m_timing.fetch, &run.policy);
     std::vector<std::string> sites;
     for (const std::string& line : fieldLines(run.task.siteUrls)) {
         std::string site(trimBlanks(line));
@@ -288,6 +292,13 @@ void TaskSlot::siteCrawl(Run& run)
             return;
         LinkFilter filter = LinkFilter::forSite(siteOnly ? siteDomain(site) : std::string(),
                                                 run.task.exclude, run.task.include);
+        if (siteOnly && run.policy.settings().obeyRobots) {
+            // Read once a site: what it disallows is neither fetched nor queued.
+            SiteRobots robots = SiteRobots::read(site, fetcher, stop);
+            if (!robots.allows(site))
+                continue;
+            filter.setRobots(std::move(robots));
+        }
         fetchAndQueue(site, filter);
         for (int pass = 0; pass < passes; ++pass) {
             const std::size_t n = links.size();
@@ -310,7 +321,7 @@ void TaskSlot::siteCrawl(Run& run)
 void TaskSlot::extractionWorker(Run& run)
 {
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing.fetch);
+    PageFetcher fetcher(m_timing.fetch, &run.policy);
     const bool lastSlot = m_number == 10;
     for (;;) {
         int state = m_runState.load();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "crawl/CrawlSettings.h"
 #include "crawl/UrlQueue.h"
 #include "numbers/NumberScanner.h"
 #include "websearch/CrawlTiming.h"
@@ -67,9 +68,11 @@ public:
     /// Starts `task` ("搜索中"). An earlier run is ended, and the new one begins once its
     /// threads are gone, without waiting here; the result list keeps its rows, and new rows
     /// are numbered after them. The workers start one after another, the waits between them
-    /// spent on a launcher thread. Pages are searched for the numbers `rule` recognises.
+    /// spent on a launcher thread. Pages are searched for the numbers `rule` recognises; every
+    /// fetch of the run follows `settings` (proxy, per-host limit, robots.txt of site tasks).
     void start(const SearchTask& task, const EngineHosts& hosts,
-               const RecognitionRule& rule = RecognitionRule::classic());
+               const RecognitionRule& rule = RecognitionRule::classic(),
+               const CrawlSettings& settings = {});
     /// Stop by hand: run state 0, "停止中", every thread asked to end; does not block.
     void stop();
     /// Completes a stop by hand: "停止".
