@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "crawl/RunReaper.h"
 #include "support/LocalHttpServer.h"
 #include "websearch/TaskSlot.h"
 #include "websearch/WebPage.h"
@@ -93,10 +94,14 @@ void BM_StopTenSlotsOf99Workers(benchmark::State& state)
         for (auto& slot : slots)
             slot->stop();
         for (auto& slot : slots)
-            slot->completeStop(); // joins
+            slot->completeStop();
+        // The owner's part returns at once; the reaper joins the threads meanwhile.
+        double owner = std::chrono::duration<double>(Clock::now() - begin).count();
+        RunReaper::shared().waitIdle(std::chrono::minutes(1));
         double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
         state.SetIterationTime(seconds);
         state.counters["stop_and_join_ms"] = seconds * 1000;
+        state.counters["owner_ms"] = owner * 1000;
     }
     state.counters["threads"] = 10 * (99 + 2);
 }

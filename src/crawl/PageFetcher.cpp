@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <mutex>
 
+#include "crawl/UrlParts.h"
+
 namespace qorvane {
 namespace {
 
@@ -16,6 +18,9 @@ CURLM* multi(void* handle)
     return static_cast<CURLM*>(handle);
 }
 
+/// Addresses that never go through the proxy: this machine's own.
+constexpr const char* kDirectHosts = "localhost,127.0.0.0/8,::1";
+
 } // namespace
 
 void PageFetcher::globalInit()
@@ -24,8 +29,9 @@ void PageFetcher::globalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-PageFetcher::PageFetcher(const FetchLimits& limits)
+PageFetcher::PageFetcher(const FetchLimits& limits, FetchPolicy* policy)
     : m_limits(limits)
+    , m_policy(policy)
 {
     globalInit();
     m_easy = curl_easy_init();
@@ -61,6 +67,14 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
     m_contentType.clear();
     if (!m_easy || !m_multi || stop.stop_requested())
         return {};
+    HostLimiter::Permit place;
+    if (m_policy) {
+        if (std::optional<UrlParts> parts = splitUrl(url)) {
+            place = m_policy->hosts().acquire(parts->host, stop);
+            if (!place)
+                return {}; // stopped while waiting for the host
+        }
+    }
     m_stop = stop;
 
     CURL* handle = easy(m_easy);
@@ -69,6 +83,9 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // A stopped fetch leaves a name lookup that still hangs to its own thread instead of
+    // waiting for it: without this, removing the handle below waits out the lookup.
+    curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(m_limits.connectTimeout.count()));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(m_limits.fetchTimeout.count()));
@@ -78,7 +95,12 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, ""); // every encoding libcurl can decode
-    curl_easy_setopt(handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    // sys.ini names the proxy, if any; an empty one also keeps curl from taking one from the
+    // environment.
+    const std::string noProxy;
+    curl_easy_setopt(handle, CURLOPT_PROXY,
+                     (m_policy ? m_policy->settings().proxy : noProxy).c_str());
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, kDirectHosts);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &PageFetcher::onBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);

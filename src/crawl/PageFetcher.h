@@ -4,6 +4,7 @@
 #include <string>
 
 #include "crawl/FetchLimits.h"
+#include "crawl/FetchPolicy.h"
 
 namespace qorvane {
 
@@ -12,7 +13,11 @@ namespace qorvane {
 ///
 /// Every fetch is bounded: connect and whole-fetch time-outs, a body cap counted after
 /// decompression, at most a few redirects and only to http or https, and a stop token that
-/// ends a fetch as soon as it is requested.
+/// ends a fetch as soon as it is requested, whatever it is waiting for (a name lookup too).
+///
+/// The fetchers of a run share its FetchPolicy: a fetch waits for a place among the fetches
+/// in flight to its host, and goes through the proxy of the settings unless its address is a
+/// loopback one. Without a policy nothing is limited and no proxy is used.
 class PageFetcher {
 public:
     /// The User-Agent sent with every request; sites answer a browser-like one as they would a
@@ -25,7 +30,7 @@ public:
     /// that fetches (the constructor calls it too, for the single-threaded cases).
     static void globalInit();
 
-    explicit PageFetcher(const FetchLimits& limits = {});
+    explicit PageFetcher(const FetchLimits& limits = {}, FetchPolicy* policy = nullptr);
     ~PageFetcher();
     PageFetcher(const PageFetcher&) = delete;
     PageFetcher& operator=(const PageFetcher&) = delete;
@@ -45,6 +50,7 @@ private:
     static int onProgress(void* self, long long, long long, long long, long long);
 
     FetchLimits m_limits;
+    FetchPolicy* m_policy;
     void* m_easy = nullptr;
     void* m_multi = nullptr;
     std::string m_body;

@@ -57,8 +57,9 @@ public:
     bool deleteTask(std::optional<std::size_t> row, MessageBox& messages);
 
     /// "开始": "搜索中", the restart question when 完成数量 is not "0", the record list
-    /// emptied, the crawler and the first parser started. The owner starts the other three
-    /// with slot(row + 1).launchParser(), one per parserSpacing. Returns whether it started.
+    /// emptied, the crawler and the first parser started, their fetches following the crawl
+    /// settings of sys.ini. The owner starts the other three with slot(row + 1).launchParser(),
+    /// one per parserSpacing. Returns whether it started.
     bool start(std::optional<std::size_t> row, MessageBox& messages);
     /// "暂停": the slot's threads end, each parser reporting "暂停".
     bool pause(std::optional<std::size_t> row);

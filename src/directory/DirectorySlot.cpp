@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "crawl/PageFetcher.h"
+#include "crawl/RunReaper.h"
 #include "crawl/StopAwareWait.h"
 #include "directory/DirectoryParsers.h"
 #include "directory/DirectoryQuery.h"
@@ -17,14 +18,17 @@ constexpr long long kCompaniesPerPage = 24;
 constexpr long long kExtraPages = 10;
 
 struct DirectorySlot::Run {
-    Run(std::uint64_t i, const DirectoryHosts& h)
+    Run(std::uint64_t i, const DirectoryHosts& h, const CrawlSettings& settings)
         : id(i)
         , hosts(h)
+        , policy(settings)
     {
     }
+    ~Run();
 
     const std::uint64_t id;
     const DirectoryHosts hosts;
+    FetchPolicy policy; ///< shared by every fetch of the run
     std::stop_source stop;
     /// Serialises the crawler's reading of the row, its queue clearing and each link extraction.
     std::mutex crawlerLock;
@@ -33,9 +37,26 @@ struct DirectorySlot::Run {
     std::atomic<bool> completed{false};   ///< 完成数量 reached 采集数量
     std::atomic<bool> crawlerDone{false}; ///< the crawler has ended
     int busy = 0; ///< parsers between taking a URL and appending its record, under parserLock
+    /// Let go by its slot, under parserLock: its parsers no longer count, add records or
+    /// write the status, which belong to the slot's next run or to the owner now.
+    bool detached = false;
+    /// Ready once the slot's previous run has ended; set by the crawler's thread, which
+    /// waits for that before it clears the queue, and waited for by the parsers.
+    std::shared_future<void> previous;
+    std::atomic<bool> ready{false};
     std::jthread crawler;
     std::vector<std::jthread> parsers; ///< touched by the owner only
 };
+
+DirectorySlot::Run::~Run()
+{
+    stop.request_stop();
+    // The crawler first: the parsers wait for it to find the previous run ended.
+    if (crawler.joinable())
+        crawler.join();
+    for (auto& parser : parsers)
+        parser.join();
+}
 
 DirectorySlot::DirectorySlot(int number, DirectoryTaskList& tasks, const DirectoryTiming& timing)
     : m_number(number)
@@ -47,22 +68,32 @@ DirectorySlot::DirectorySlot(int number, DirectoryTaskList& tasks, const Directo
 DirectorySlot::~DirectorySlot()
 {
     halt();
-    joinRun();
+    // The run's threads use this slot: they must be gone before it is.
+    if (m_ended.valid())
+        m_ended.wait();
 }
 
-void DirectorySlot::start(const DirectoryHosts& hosts)
+void DirectorySlot::start(const DirectoryHosts& hosts, const CrawlSettings& settings)
 {
     PageFetcher::globalInit(); // before the first fetching thread
-    joinRun();
+    releaseRun();
     m_pendingStop.reset();
     m_stopFlag = 0;
     m_pauseFlag = 0;
     m_tasks.setCell(row(), DirectoryTask::Status, kStatusSearching);
     m_records.clear();
 
-    m_run = std::make_unique<Run>(++m_runCount, hosts);
+    m_run = std::make_unique<Run>(++m_runCount, hosts, settings);
     Run& run = *m_run;
-    run.crawler = std::jthread([this, &run] { crawler(run); });
+    run.previous = m_ended;
+    run.crawler = std::jthread([this, &run] {
+        // No thread of the previous run may take from or add to the queue once it is cleared.
+        if (run.previous.valid())
+            run.previous.wait();
+        run.ready = true;
+        run.ready.notify_all();
+        crawler(run);
+    });
     launchParser();
 }
 
@@ -71,7 +102,10 @@ bool DirectorySlot::launchParser()
     if (!running() || m_run->parsers.size() >= kParsers)
         return false;
     Run& run = *m_run;
-    run.parsers.emplace_back([this, &run] { recordParser(run); });
+    run.parsers.emplace_back([this, &run] {
+        run.ready.wait(false);
+        recordParser(run);
+    });
     return run.parsers.size() < kParsers;
 }
 
@@ -91,7 +125,7 @@ void DirectorySlot::completeStop(std::uint64_t ticket)
 {
     if (!m_pendingStop || *m_pendingStop != ticket)
         return; // completed already, or a later start replaced the stopped run
-    joinRun();
+    releaseRun();
     m_pendingStop.reset();
     m_tasks.setCell(row(), DirectoryTask::Status, kStatusStopped);
 }
@@ -104,8 +138,7 @@ void DirectorySlot::stopNow()
 void DirectorySlot::halt()
 {
     m_stopFlag = 1;
-    if (m_run)
-        m_run->stop.request_stop();
+    releaseRun();
 }
 
 void DirectorySlot::settle()
@@ -113,7 +146,7 @@ void DirectorySlot::settle()
     if (m_pendingStop)
         completeStop(*m_pendingStop);
     else if (m_run && (m_run->stop.stop_requested() || m_run->completed))
-        joinRun();
+        releaseRun(true);
 }
 
 bool DirectorySlot::drained() const
@@ -148,23 +181,26 @@ void DirectorySlot::requestEnd(bool pause)
         m_run->stop.request_stop();
 }
 
-void DirectorySlot::joinRun()
+void DirectorySlot::releaseRun(bool writeEndedStatus)
 {
     if (!m_run)
         return;
+    {
+        std::lock_guard lock(m_run->parserLock);
+        m_run->detached = true;
+        // Parsers still ending would write this; from now on they write nothing.
+        if (writeEndedStatus)
+            m_tasks.setCell(row(), DirectoryTask::Status, endedStatus());
+    }
     m_run->stop.request_stop();
-    if (m_run->crawler.joinable())
-        m_run->crawler.join();
-    for (auto& parser : m_run->parsers)
-        parser.join();
-    m_run.reset();
+    m_ended = RunReaper::shared().hand(std::move(m_run));
 }
 
 void DirectorySlot::crawler(Run& run)
 {
     using Clock = std::chrono::steady_clock;
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing.fetch);
+    PageFetcher fetcher(m_timing.fetch, &run.policy);
     std::string url;
     long long donePages = 0;
     long long pages = 0;
@@ -205,7 +241,7 @@ void DirectorySlot::crawler(Run& run)
 void DirectorySlot::recordParser(Run& run)
 {
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing.fetch);
+    PageFetcher fetcher(m_timing.fetch, &run.policy);
     bool tookOne = false;
     for (;;) {
         std::string url;
@@ -246,7 +282,7 @@ void DirectorySlot::recordParser(Run& run)
         std::lock_guard lock(run.parserLock);
         --run.busy;
         // The count is a hard limit: once it is reached, a record fetched meanwhile is dropped.
-        if (run.completed)
+        if (run.completed || run.detached)
             break;
         const auto count = m_tasks.countRecord(row(), m_records.size() + 1);
         if (count.counted)
@@ -263,10 +299,15 @@ void DirectorySlot::recordParser(Run& run)
 void DirectorySlot::finishParser(Run& run)
 {
     std::lock_guard lock(run.parserLock);
-    const char* status = m_stopFlag ? kStatusStopped : kStatusFinished;
+    if (!run.detached)
+        m_tasks.setCell(row(), DirectoryTask::Status, endedStatus());
+}
+
+const char* DirectorySlot::endedStatus() const
+{
     if (m_pauseFlag)
-        status = kStatusPaused;
-    m_tasks.setCell(row(), DirectoryTask::Status, status);
+        return kStatusPaused;
+    return m_stopFlag ? kStatusStopped : kStatusFinished;
 }
 
 } // namespace qorvane

@@ -58,13 +58,15 @@ std::optional<PendingDirectoryTask> DirectoryTaskCreator::prepare(const Director
     }
     task.site = form.site();
     task.url = buildDirectoryQuery(form.queryInput(year), m_hosts);
+    task.settings = CrawlSettings::load(m_dir.file("sys.ini"));
     return task;
 }
 
 long long DirectoryTaskCreator::fetchCount(const PendingDirectoryTask& task,
                                            const FetchLimits& limits, std::stop_token stop)
 {
-    PageFetcher fetcher(limits);
+    FetchPolicy policy(task.settings);
+    PageFetcher fetcher(limits, &policy);
     std::string page = fetcher.fetch(wireUrl(task.url), stop);
     return readResultCount(task.site, directoryPageBytes(std::move(page)));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/ProgramDir.h"
+#include "crawl/CrawlSettings.h"
 #include "crawl/FetchLimits.h"
 #include "directory/DirectoryHosts.h"
 #include "directory/DirectoryTask.h"
@@ -20,6 +21,7 @@ struct PendingDirectoryTask {
     std::string keyword;
     std::string url;
     DirectorySite site = DirectorySite::Alibaba;
+    CrawlSettings settings; ///< of sys.ini, for the fetch of the count (the proxy)
 };
 
 /// The task dialog's "搜索": checks the name and keyword, refuses a stored name, builds the

@@ -39,6 +39,11 @@ LinkFilter LinkFilter::forSite(std::string domain, std::string_view exclude,
     return filter;
 }
 
+void LinkFilter::setRobots(SiteRobots robots)
+{
+    m_robots = std::make_shared<const SiteRobots>(std::move(robots));
+}
+
 bool LinkFilter::passes(std::string_view link) const
 {
     if (containsAny(link, m_forbidden))
@@ -47,7 +52,9 @@ bool LinkFilter::passes(std::string_view link) const
         return false;
     if (containsAny(link, m_exclude))
         return false;
-    return m_include.empty() || containsAny(link, m_include);
+    if (!m_include.empty() && !containsAny(link, m_include))
+        return false;
+    return !m_robots || m_robots->allows(link);
 }
 
 } // namespace qorvane

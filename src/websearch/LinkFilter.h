@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "crawl/RobotsRules.h"
 
 namespace qorvane {
 
@@ -16,6 +19,9 @@ public:
     static LinkFilter forSite(std::string domain, std::string_view exclude,
                               std::string_view include);
 
+    /// Site crawls that obey robots.txt: links the site's robots.txt disallows do not pass.
+    void setRobots(SiteRobots robots);
+
     /// `exclude` and `include` are the task's multi-line fields, one character group a line.
     bool passes(std::string_view link) const;
 
@@ -26,6 +32,7 @@ private:
     std::string m_domain;                 ///< required when not empty
     std::vector<std::string> m_exclude;
     std::vector<std::string> m_include;
+    std::shared_ptr<const SiteRobots> m_robots;
 };
 
 } // namespace qorvane

@@ -112,7 +112,8 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     const std::chrono::seconds limit = parsed->limit.value_or(std::chrono::hours(24 * 365 * 100));
     const auto deadline = std::chrono::steady_clock::now() + limit;
     slot.start(task, EngineHosts::fromIni(*ini),
-               RecognitionRule::fromRules(RulesSettings::fromIni(*ini).toStartupRules()));
+               RecognitionRule::fromRules(RulesSettings::fromIni(*ini).toStartupRules()),
+               CrawlSettings::fromIni(*ini));
     std::size_t printed = 0;
     for (;;) {
         printRows(slot.results(), printed, io.out);

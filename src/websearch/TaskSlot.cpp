@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "crawl/PageFetcher.h"
+#include "crawl/RunReaper.h"
 #include "crawl/StopAwareWait.h"
 #include "websearch/EngineQuery.h"
 #include "websearch/LinkFilter.h"
@@ -15,23 +16,42 @@
 namespace qorvane {
 
 struct TaskSlot::Run {
-    Run(const SearchTask& t, const EngineHosts& h, const RecognitionRule& rule)
+    Run(const SearchTask& t, const EngineHosts& h, const RecognitionRule& rule,
+        const CrawlSettings& settings)
         : task(t)
         , hosts(h)
         , scanner(rule)
+        , policy(settings)
     {
     }
+    ~Run();
 
     const SearchTask task; // a copy: the row cannot change while the task runs
     const EngineHosts hosts;
     const NumberScanner scanner;
+    FetchPolicy policy; ///< shared by every fetch of the run
     std::stop_source stop;
     std::vector<std::string> links; ///< the engine walks' link list, under the engine lock
     mutable std::mutex workersMutex;
     std::vector<std::jthread> workers;
     std::vector<std::jthread> producers;
     std::jthread launcher;
+    /// Ready once the slot's previous run has ended: this run begins after it.
+    std::shared_future<void> previous;
+    bool begun = false; ///< begun by start(), the previous run having ended already
 };
+
+TaskSlot::Run::~Run()
+{
+    stop.request_stop();
+    // The launcher first: once it has ended, the worker list no longer changes.
+    if (launcher.joinable())
+        launcher.join();
+    for (auto& worker : workers)
+        worker.join();
+    for (auto& producer : producers)
+        producer.join();
+}
 
 namespace {
 
@@ -67,35 +87,56 @@ TaskSlot::TaskSlot(int number, const CrawlTiming& timing)
 TaskSlot::~TaskSlot()
 {
     halt();
-    endRun();
+    // The run's threads use this slot: they must be gone before it is.
+    if (m_ended.valid())
+        m_ended.wait();
 }
 
-void TaskSlot::start(const SearchTask& task, const EngineHosts& hosts, const RecognitionRule& rule)
+void TaskSlot::start(const SearchTask& task, const EngineHosts& hosts, const RecognitionRule& rule,
+                     const CrawlSettings& settings)
 {
     PageFetcher::globalInit(); // before the first fetching thread
-    endRun();
+    halt();                    // an earlier run ends; the reaper joins its threads
+    setStatus(SlotStatus::Searching);
+
+    m_run = std::make_unique<Run>(task, hosts, rule, settings);
+    Run& run = *m_run;
+    run.previous = m_ended;
+    // The run's own threads start once no thread of the earlier run is left to share the
+    // queue and the run state: here when it has ended already, else on the launcher.
+    using namespace std::chrono_literals;
+    if (!run.previous.valid() || run.previous.wait_for(0s) == std::future_status::ready)
+        run.begun = beginRun(run);
+    int count = std::clamp(wholeNumber(task.threads), 0, kMaxWorkers);
+    run.launcher = std::jthread([this, &run, count] { launchWorkers(run, count); });
+}
+
+bool TaskSlot::beginRun(Run& run)
+{
     m_queue.clear();
     {
         std::lock_guard lock(m_extractionLock);
+        if (run.stop.stop_requested())
+            return false; // stopped before it began
         m_busy = 0;
         m_runState = kRunning;
     }
-    setStatus(SlotStatus::Searching);
-
-    m_run = std::make_unique<Run>(task, hosts, rule);
-    Run& run = *m_run;
-    if (task.isGeneral()) {
+    if (run.task.isGeneral()) {
         for (Engine engine : kEngines)
             run.producers.emplace_back([this, &run, engine] { engineWalk(run, engine); });
     } else {
         run.producers.emplace_back([this, &run] { siteCrawl(run); });
     }
-    int count = std::clamp(wholeNumber(task.threads), 0, kMaxWorkers);
-    run.launcher = std::jthread([this, &run, count] { launchWorkers(run, count); });
+    return true;
 }
 
 void TaskSlot::launchWorkers(Run& run, int count)
 {
+    if (!run.begun) {
+        run.previous.wait();
+        if (!beginRun(run))
+            return;
+    }
     std::stop_token stop = run.stop.get_token();
     if (!waitFor(stop, m_timing.producerStartWait))
         return;
@@ -119,34 +160,21 @@ void TaskSlot::stop()
 
 void TaskSlot::completeStop()
 {
-    endRun();
     setStatus(SlotStatus::Stopped);
 }
 
 void TaskSlot::halt()
 {
+    if (m_run)
+        m_run->stop.request_stop();
     {
         // Under the lock, so that no worker adds a row once the stop has been made.
         std::lock_guard lock(m_extractionLock);
         m_runState = kStopped;
     }
+    // Its threads end at once; they are joined on the reaper's thread, never on this one.
     if (m_run)
-        m_run->stop.request_stop();
-}
-
-void TaskSlot::endRun()
-{
-    if (!m_run)
-        return;
-    m_run->stop.request_stop();
-    // The launcher first: once it has ended, the worker list no longer changes.
-    if (m_run->launcher.joinable())
-        m_run->launcher.join();
-    for (auto& worker : m_run->workers)
-        worker.join();
-    for (auto& producer : m_run->producers)
-        producer.join();
-    m_run.reset();
+        m_ended = RunReaper::shared().hand(std::move(m_run));
 }
 
 bool TaskSlot::drained() const
@@ -182,7 +210,7 @@ void TaskSlot::queueLinks(std::vector<std::string> found, const LinkFilter& filt
 void TaskSlot::engineWalk(Run& run, Engine engine)
 {
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing.fetch);
+    PageFetcher fetcher(m_timing.fetch, &run.policy);
     std::vector<std::string> keywords;
     int passes = 0;
     std::unique_ptr<LinkFilter> filter;
@@ -240,7 +268,7 @@ void TaskSlot::siteCrawl(Run& run)
 {
     using Clock = std::chrono::steady_clock;
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing.fetch);
+    PageFetcher fetcher(m_timing.fetch, &run.policy);
     std::vector<std::string> sites;
     for (const std::string& line : fieldLines(run.task.siteUrls)) {
         std::string site(trimBlanks(line));
@@ -266,6 +294,13 @@ void TaskSlot::siteCrawl(Run& run)
             return;
         LinkFilter filter = LinkFilter::forSite(siteOnly ? siteDomain(site) : std::string(),
                                                 run.task.exclude, run.task.include);
+        if (siteOnly && run.policy.settings().obeyRobots) {
+            // Read once a site: what it disallows is neither fetched nor queued.
+            SiteRobots robots = SiteRobots::read(site, fetcher, stop);
+            if (!robots.allows(site))
+                continue;
+            filter.setRobots(std::move(robots));
+        }
         // The site's own page is searched for numbers like the pages it links to.
         if (site.size() <= kMaxLinkLength)
             m_queue.appendIfAbsent(site);
@@ -291,7 +326,7 @@ void TaskSlot::siteCrawl(Run& run)
 void TaskSlot::extractionWorker(Run& run)
 {
     std::stop_token stop = run.stop.get_token();
-    PageFetcher fetcher(m_timing.fetch);
+    PageFetcher fetcher(m_timing.fetch, &run.policy);
     const bool lastSlot = m_number == 10;
     for (;;) {
         int state = m_runState.load();

@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "crawl/CrawlSettings.h"
 #include "crawl/UrlQueue.h"
 #include "numbers/NumberScanner.h"
 #include "websearch/CrawlTiming.h"
@@ -33,8 +35,9 @@ const char* statusText(SlotStatus status);
 /// the pages and append the numbers found to the result list.
 ///
 /// The owner (the page, or the command line) calls start, stop, completeStop, halt and the
-/// destructor from one thread. The run's threads share a stop source: stopping wakes every
-/// wait and ends every fetch at once, and the threads are joined, never killed.
+/// destructor from one thread, which never waits on the run's threads: they share a stop
+/// source, so stopping wakes every wait and ends every fetch at once, and an ended run is
+/// handed to the RunReaper, which joins them. Only the destructor waits for that.
 class TaskSlot {
 public:
     /// Told after every status change, on whichever thread made it; it should read status()
@@ -53,7 +56,7 @@ public:
     /// `number` is 1 to 10: slot 10 waits less when its queue is empty and does not pause
     /// before a fetch; slot 5 removes every blank from its site addresses.
     TaskSlot(int number, const CrawlTiming& timing);
-    ~TaskSlot(); // stops and joins the run's threads
+    ~TaskSlot(); // stops, and waits until the reaper has joined the run's threads
     TaskSlot(const TaskSlot&) = delete;
     TaskSlot& operator=(const TaskSlot&) = delete;
 
@@ -62,17 +65,20 @@ public:
     /// Set before the first start.
     void setListener(Listener listener) { m_listener = std::move(listener); }
 
-    /// Starts `task` ("搜索中"). Threads of an earlier run are ended and joined first; the
-    /// result list keeps its rows, and new rows are numbered after them. The workers start
-    /// one after another, the waits between them spent on a launcher thread. Pages are
-    /// searched for the numbers `rule` recognises.
+    /// Starts `task` ("搜索中"). An earlier run is ended, and the new one begins once its
+    /// threads are gone, without waiting here; the result list keeps its rows, and new rows
+    /// are numbered after them. The workers start one after another, the waits between them
+    /// spent on a launcher thread. Pages are searched for the numbers `rule` recognises; every
+    /// fetch of the run follows `settings` (proxy, per-host limit, robots.txt of site tasks).
     void start(const SearchTask& task, const EngineHosts& hosts,
-               const RecognitionRule& rule = RecognitionRule::classic());
+               const RecognitionRule& rule = RecognitionRule::classic(),
+               const CrawlSettings& settings = {});
     /// Stop by hand: run state 0, "停止中", every thread asked to end; does not block.
     void stop();
-    /// Completes a stop by hand: joins the run's threads, then "停止".
+    /// Completes a stop by hand: "停止".
     void completeStop();
-    /// Program exit: run state 0 and every thread asked to end, the status left as it is.
+    /// Program exit: run state 0 and every thread asked to end, the status left as it is. The
+    /// run goes to the reaper.
     void halt();
 
     SlotStatus status() const { return m_status.load(); }
@@ -93,6 +99,9 @@ private:
     void siteCrawl(Run& run);
     void extractionWorker(Run& run);
     void launchWorkers(Run& run, int count);
+    /// Resets the queue and the run state for `run` and starts its producers; false when it
+    /// was stopped before. Called once no thread of an earlier run is left.
+    bool beginRun(Run& run);
 
     bool live(const Run& run) const;
     /// Appends the links `found` on a page that pass `filter` to the queue and, when newly
@@ -101,7 +110,6 @@ private:
     void queueLinks(std::vector<std::string> found, const LinkFilter& filter, Links& links);
     /// Ends the run by itself; called under the extraction lock.
     void finishLocked(Run& run);
-    void endRun();
     void setStatus(SlotStatus status);
     bool changeStatus(SlotStatus from, SlotStatus to);
     void notify();
@@ -121,6 +129,8 @@ private:
     UrlQueue m_queue;
     SearchResults m_results;
     std::unique_ptr<Run> m_run;
+    /// Ready once the last run handed to the reaper has been destroyed.
+    std::shared_future<void> m_ended;
 };
 
 } // namespace qorvane

@@ -196,7 +196,7 @@ TEST_F(DirectoryCrawlTest, ThirtyResultsWalkPagesTwoToTwelveThenStop)
     ASSERT_TRUE(waitUntil([&] { return cell(0, DirectoryTask::Status) == "停止"; }));
     search.completeStop(0, ticket);
     EXPECT_FALSE(slot.stopPending());
-    EXPECT_EQ(slot.parsersStarted(), 0); // the run's threads are joined
+    EXPECT_EQ(slot.parsersStarted(), 0); // the run is let go
     EXPECT_EQ(cell(0, DirectoryTask::Status), "停止");
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Encoding.h"
+#include "crawl/RunReaper.h"
 #include "support/LocalHttpServer.h"
 #include "support/WaitUntil.h"
 #include "websearch/RelativeSite.h"
@@ -375,10 +376,12 @@ TEST_F(TaskSlotTest, StopEndsWaitsAndFetchesAtOnce)
     EXPECT_EQ(fetching.status(), SlotStatus::Searching);
     EXPECT_EQ(fetching.runState(), TaskSlot::kRunning);
     fetching.stop();
-    waiting.completeStop(); // joins: returns only when every thread has ended
+    waiting.completeStop();
     fetching.completeStop();
     EXPECT_EQ(waiting.status(), SlotStatus::Stopped);
     EXPECT_EQ(fetching.status(), SlotStatus::Stopped);
+    // Every thread has ended, so the reaper has joined them all.
+    EXPECT_TRUE(RunReaper::shared().waitIdle(test::scaled(10s)));
 }
 
 TEST_F(TaskSlotTest, TenSlotsOfNinetyNineWorkersStopAndJoin)
@@ -404,6 +407,7 @@ TEST_F(TaskSlotTest, TenSlotsOfNinetyNineWorkersStopAndJoin)
         slot->completeStop();
         EXPECT_EQ(slot->status(), SlotStatus::Stopped);
     }
+    EXPECT_TRUE(RunReaper::shared().waitIdle(test::scaled(60s)));
 }
 
 TEST_F(TaskSlotTest, LastSlotNeitherPausesBeforeAFetchNorWaitsLongOnAnEmptyQueue)

@@ -32,7 +32,7 @@ public:
     static constexpr int kSlots = 10;
 
     DirectoryPage(AppContext& context, QWidget* parent, DirectoryTiming timing = {});
-    ~DirectoryPage() override; // every slot halted and joined
+    ~DirectoryPage() override; // every slot halted; waits until their runs are joined
 
     DirectorySearch& search() { return *m_search; }
     /// Program exit: every slot asked to end.

@@ -1,5 +1,7 @@
 #include "shell/ui/Desktop.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <QFont>
@@ -8,6 +10,7 @@
 
 #include "base/ui/QtPrompts.h"
 #include "base/ui/Translations.h"
+#include "crawl/RunReaper.h"
 #include "numbers/AppContext.h"
 #include "numbers/RulesSettings.h"
 #include "processing/ListOperations.h"
@@ -63,7 +66,14 @@ int runDesktop(int argc, char** argv)
     if (iniError && iniError != std::errc::no_such_file_or_directory)
         static_cast<MessageBox&>(messages).show(readFailedMessage(context.iniPath().string()),
                                                 MessageIcon::Warning);
-    return app.exec();
+    const int status = app.exec();
+    // A search thread that outlived the exit's bound still uses its slot: the program ends
+    // here, with it, rather than free the slot under it or wait on it.
+    if (!RunReaper::shared().idle()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 } // namespace qorvane

@@ -4,12 +4,14 @@
 #include <malloc.h>
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 
 #include "base/IniFile.h"
 #include "base/ui/Controls.h"
+#include "crawl/RunReaper.h"
 #include "directory/ui/DirectoryPage.h"
 #include "generation/ui/GenerationPage.h"
 #include "import/ui/ImportPage.h"
@@ -26,6 +28,8 @@ using controls::makeButton;
 constexpr int kTrimIntervalMs = 60000;
 constexpr int kSideBarIntervalMs = 60000;
 constexpr int kExitGraceMs = 200;
+/// How long exit waits after the grace period for the stopped searches' threads to be joined.
+constexpr int kExitJoinBoundMs = 2000;
 
 /// Section of sys.ini holding the addresses of the operator's pages; empty keys show our own.
 constexpr const char* kPortalSection = "网页地址";
@@ -221,6 +225,21 @@ bool MainWindow::confirmExit()
     QEventLoop loop;
     QTimer::singleShot(kExitGraceMs, &loop, &QEventLoop::quit);
     loop.exec();
+    // Then until the reaper has joined them, within a bound; threads still running after it
+    // end with the program (runDesktop).
+    RunReaper& reaper = RunReaper::shared();
+    if (!reaper.idle()) {
+        QElapsedTimer waited;
+        waited.start();
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (reaper.idle() || waited.hasExpired(kExitJoinBoundMs))
+                loop.quit();
+        });
+        poll.start();
+        loop.exec();
+    }
     return true;
 }
 

@@ -35,7 +35,8 @@ public:
     /// Called on a confirmed exit, before the short grace period; subsystems stop their work here.
     void addExitHook(std::function<void()> hook) { m_exitHooks.push_back(std::move(hook)); }
 
-    /// Asks "确定要退出！"; on Yes stops the searches, waits 0.2 s and returns true.
+    /// Asks "确定要退出！"; on Yes stops the searches, waits 0.2 s, then at most 2 s more until
+    /// the reaper has joined their threads, and returns true.
     bool confirmExit();
 
 protected:

@@ -289,8 +289,9 @@ void WebSearchPage::startTask()
     m_start->setEnabled(false);
     m_stop->setEnabled(true);
     m_stopTimers[static_cast<std::size_t>(row)]->stop();
-    slot(row + 1).start(m_tasks->task(row), EngineHosts::load(m_context.iniPath()),
-                        RecognitionRule::fromRules(m_context.rules));
+    const IniFile ini = IniFile::load(m_context.iniPath());
+    slot(row + 1).start(m_tasks->task(row), EngineHosts::fromIni(ini),
+                        RecognitionRule::fromRules(m_context.rules), CrawlSettings::fromIni(ini));
     slotChanged(row + 1);
 }
 
@@ -313,7 +314,7 @@ void WebSearchPage::finishSlot(int number)
 
 void WebSearchPage::slotTimerTick(int number)
 {
-    slot(number).completeStop(); // the threads have long ended; this joins them
+    slot(number).completeStop();
     slotChanged(number);
     m_start->setEnabled(true);
     m_stop->setEnabled(false);

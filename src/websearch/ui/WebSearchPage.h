@@ -37,7 +37,8 @@ public:
 
     /// Fills the task list from table 搜索手机号; every row shows "停止".
     void loadTasks();
-    /// Program exit: every slot's run state 0 and its threads asked to end.
+    /// Program exit: every slot's run state 0 and its threads asked to end; the reaper joins
+    /// them.
     void haltAll();
 
     TaskSlot& slot(int number) { return *m_slots[static_cast<std::size_t>(number - 1)]; }
