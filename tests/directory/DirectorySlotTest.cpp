@@ -125,9 +125,16 @@ TEST_F(DirectoryCrawlTest, OneOfThreeShows33PercentAndPauseEndsThePausedWay)
     EXPECT_EQ(slot.records().size(), 0u);
     EXPECT_EQ(cell(0, DirectoryTask::Done), "1");
 
-    // Restart answered No: the list is emptied, counting goes on from the old 完成数量.
+    // Restart answered No: the list is emptied, counting goes on from the old 完成数量. The old
+    // run is gone before the question is asked: nothing of it can write while it is open.
     fakes.messages.answerNext(MessageAnswer::No);
+    bool oldRunGone = false;
+    fakes.messages.whileShown = [&](const test::FakeMessageBox::Shown&) {
+        oldRunGone = !slot.running() && slot.parsersStarted() == 0;
+    };
     start(0);
+    EXPECT_TRUE(oldRunGone);
+    fakes.messages.whileShown = nullptr;
     ASSERT_EQ(fakes.messages.shown.size(), 1u);
     EXPECT_EQ(fakes.messages.shown[0].text, "是否重新开始搜索？");
     EXPECT_EQ(fakes.messages.shown[0].buttons, MessageButtons::YesNo);

@@ -6,6 +6,8 @@ MessageAnswer FakeMessageBox::show(const std::string& text, MessageIcon icon,
                                    MessageButtons buttons, const std::string& title)
 {
     shown.push_back({text, icon, buttons, title});
+    if (whileShown)
+        whileShown(shown.back());
     if (!m_answers.empty()) {
         MessageAnswer answer = m_answers.front();
         m_answers.pop_front();

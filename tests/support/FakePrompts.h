@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     std::vector<std::string> texts() const;
 
     std::vector<Shown> shown;
+    /// Runs while a message is up, before it is answered: what holds while the user reads it.
+    std::function<void(const Shown&)> whileShown;
 
 private:
     std::deque<MessageAnswer> m_answers;
