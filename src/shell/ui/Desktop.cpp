@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QStyleFactory>
 
 #include "base/ui/QtPrompts.h"
