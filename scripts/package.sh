@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Builds the Debian package build/package/qorvane_<version>_amd64.deb and checks it with lintian,
 # desktop-file-validate and appstreamcli. Install it with: sudo apt install ./build/package/qorvane_*.deb
+#   scripts/package.sh [BUILD_DIR]     (an existing build other than build/ is only brought up to date)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/build.sh"
+if [[ -n "${1:-}" ]]; then
+  build="$(cd "$1" && pwd)"
+  cmake --build "$build"
+else
+  "$root/scripts/build.sh"
+  build="$root/build"
+fi
 
 # lintian is needed by this check alone, so the common install leaves it out.
 if ! command -v lintian >/dev/null; then
@@ -13,7 +20,7 @@ if ! command -v lintian >/dev/null; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends lintian
 fi
 
-cd "$root/build"
+cd "$build"
 rm -f package/qorvane_*.deb
 cpack --config CPackConfig.cmake >/dev/null
 debs=(package/qorvane_*_amd64.deb)
@@ -32,6 +39,6 @@ desktop-file-validate "$unpacked"/usr/share/applications/*.desktop || status=1
 echo "== appstreamcli validate --no-net"
 appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml || status=1
 if ((status == 0)); then
-  echo "$root/build/$deb"
+  echo "$build/$deb"
 fi
 exit "$status"
