@@ -21,7 +21,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 empty="$work/empty.txt"
 : >"$empty"
-cd "$work" # no sys.ini here: the commands start as a new user's would
+cd "$work" # no sys.ini here: the commands start as a user's would, in the per-user folder
+# That folder is made by the first (warming) start, in here rather than in the real home.
+export XDG_DATA_HOME="$work/data"
 
 # startup NAME COMMAND...: mean milliseconds per start over $runs starts, and one start's peak.
 startup() {

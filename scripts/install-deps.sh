@@ -11,6 +11,8 @@ packages=(
   libphonenumber-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei qt6-translations-l10n
   gawk time
+  # the package and its test: the manual page, the library dependencies, the validators
+  help2man file dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

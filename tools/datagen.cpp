@@ -2,7 +2,11 @@
 // tables) and add.dat (the region tree of the segment picker), from libphonenumber's Chinese
 // geocoding data and the carrier prefixes of sys.ini.
 //
-// usage: qorvane_datagen SYS_INI OUT_DIR
+// usage: qorvane_datagen SYS_INI OUT_DIR VERSION
+//
+// VERSION is the release's number for the data stamp (major × 1,000,000 + minor × 1,000 +
+// patch); the stamp's digest covers the rows and the region tree, so that a user's copy can
+// tell when the shipped data changed.
 
 #include <algorithm>
 #include <array>
@@ -16,6 +20,7 @@
 #include <phonenumbers/phonenumber.pb.h>
 #include <set>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unicode/locid.h>
@@ -81,7 +86,37 @@ bool exec(sqlite3* db, const char* sql)
     return check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
 }
 
-bool writeDatabase(const std::filesystem::path& path, const std::vector<Segment>& segments)
+/// FNV-1a over the bytes given, in order: the data's fingerprint for the stamp.
+class Digest {
+public:
+    void add(std::string_view bytes)
+    {
+        for (unsigned char c : bytes) {
+            m_hash ^= c;
+            m_hash *= 0x100000001b3ULL;
+        }
+        // A separator, so that ("ab", "c") and ("a", "bc") differ.
+        m_hash ^= 0xff;
+        m_hash *= 0x100000001b3ULL;
+    }
+    std::string hex() const
+    {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(m_hash));
+        return text;
+    }
+
+private:
+    std::uint64_t m_hash = 0xcbf29ce484222325ULL;
+};
+
+struct Stamp {
+    std::int64_t version = 0;
+    std::string digest;
+};
+
+bool writeDatabase(const std::filesystem::path& path, const std::vector<Segment>& segments,
+                   const Stamp& stamp)
 {
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
@@ -96,8 +131,21 @@ bool writeDatabase(const std::filesystem::path& path, const std::vector<Segment>
     bool ok = exec(db, "PRAGMA journal_mode=OFF") && exec(db, "PRAGMA synchronous=OFF") &&
               exec(db, "BEGIN") && exec(db, qorvane::kCreateClassificationTable) &&
               exec(db, qorvane::kCreateSearchTaskTable) &&
-              exec(db, qorvane::kCreateDirectoryTaskTable);
+              exec(db, qorvane::kCreateDirectoryTaskTable) &&
+              exec(db, qorvane::kCreateDataVersionTable);
     sqlite3_stmt* insert = nullptr;
+    ok = ok &&
+         check(db,
+               sqlite3_prepare_v2(db, "INSERT INTO 数据版本 VALUES (?, ?)", -1, &insert, nullptr),
+               "prepare");
+    if (ok) {
+        sqlite3_bind_int64(insert, 1, stamp.version);
+        sqlite3_bind_text(insert, 2, stamp.digest.data(), static_cast<int>(stamp.digest.size()),
+                          SQLITE_STATIC);
+        ok = check(db, sqlite3_step(insert), "insert");
+    }
+    sqlite3_finalize(insert);
+    insert = nullptr;
     ok = ok && check(db,
                      sqlite3_prepare_v2(db, "INSERT INTO 手机分类 VALUES (?, ?, ?)", -1, &insert,
                                         nullptr),
@@ -280,13 +328,22 @@ std::string buildRegionTree(const std::vector<Segment>& segments, std::size_t* p
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: qorvane_datagen SYS_INI OUT_DIR\n";
+    if (argc != 4) {
+        std::cerr << "usage: qorvane_datagen SYS_INI OUT_DIR VERSION\n";
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
     const std::filesystem::path iniPath = argv[1];
     const std::filesystem::path outDir = argv[2];
+    Stamp stamp;
+    try {
+        stamp.version = std::stoll(argv[3]);
+    } catch (const std::exception&) {
+    }
+    if (stamp.version <= 0) {
+        std::cerr << "qorvane_datagen: VERSION must be a positive number, not " << argv[3] << '\n';
+        return 2;
+    }
 
     const NumberRules rules = qorvane::RulesSettings::read(iniPath).toStartupRules();
     for (Carrier c : qorvane::kCarriers) {
@@ -300,12 +357,20 @@ int main(int argc, char** argv)
     const std::vector<Segment> segments = classifySegments(rules);
     std::size_t provinceCount = 0;
     const std::string tree = buildRegionTree(segments, &provinceCount);
+    Digest digest;
+    for (const Segment& s : segments) {
+        digest.add(s.id);
+        digest.add(s.region);
+        digest.add(s.carrier);
+    }
+    digest.add(tree);
+    stamp.digest = digest.hex();
 
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     const auto dbPath = outDir / "data.mdb";
     if (!qorvane::writeThroughTemporary(dbPath, [&](const std::filesystem::path& temp) {
-            return writeDatabase(temp, segments);
+            return writeDatabase(temp, segments, stamp);
         })) {
         std::cerr << "qorvane_datagen: cannot write " << dbPath << '\n';
         return 1;

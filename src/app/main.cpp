@@ -6,13 +6,15 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "db/DataUpgrade.h"
 #include "shell/CommandLine.h"
 
 namespace {
 
 constexpr const char* kDesktopName = "qorvane-desktop";
 
-/// Replaces this process with the desktop executable installed beside it.
+/// Replaces this process with the desktop executable installed beside it, which gets the same
+/// arguments (a leading --dir DIR among them).
 int startDesktop(char** argv)
 {
     std::error_code error;
@@ -30,9 +32,25 @@ int startDesktop(char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc <= 1)
+    qorvane::ProgramDirOption option =
+        qorvane::takeProgramDirOption(std::vector<std::string>(argv + 1, argv + argc));
+    if (!option.error.empty()) {
+        std::cerr << "qorvane: " << option.error << " (see qorvane --help)\n";
+        return 2;
+    }
+    if (option.rest.empty())
         return startDesktop(argv);
-    qorvane::CommandIo io{std::cin, std::cout, std::cerr, qorvane::ProgramDir::current(),
-                          STDIN_FILENO};
-    return qorvane::runCommandLine(std::vector<std::string>(argv + 1, argv + argc), io);
+    const qorvane::ProgramDir dir =
+        qorvane::chooseProgramDir(option.dir, qorvane::ProgramDirEnvironment::ofProcess());
+    if (const auto use = qorvane::programDirUse(option.rest.front());
+        use != qorvane::ProgramDirUse::None) {
+        // Opening data.mdb to compare stamps costs a command that never reads it a megabyte.
+        const auto check = use == qorvane::ProgramDirUse::Database ? qorvane::UpgradeCheck::Run
+                                                                   : qorvane::UpgradeCheck::Skip;
+        for (const std::string& problem :
+             qorvane::prepareProgramDir(dir, qorvane::findTemplatesDir(), check))
+            std::cerr << "qorvane: " << problem << '\n';
+    }
+    qorvane::CommandIo io{std::cin, std::cout, std::cerr, dir, STDIN_FILENO};
+    return qorvane::runCommandLine(option.rest, io);
 }

@@ -12,6 +12,12 @@ inline constexpr const char* kCreateClassificationTable =
 inline constexpr const char* kCreateClassificationIndex =
     "CREATE UNIQUE INDEX 手机分类_手机ID ON 手机分类 (手机ID)";
 
+/// The shipped data's stamp, one row: 版本 grows with each release of the program
+/// (major × 1,000,000 + minor × 1,000 + patch), 摘要 tells apart the data of two builds of one
+/// release. A file without the table is older than any stamp.
+inline constexpr const char* kCreateDataVersionTable =
+    "CREATE TABLE 数据版本 (版本 INTEGER NOT NULL, 摘要 TEXT NOT NULL)";
+
 /// One row per web-search task.
 inline constexpr const char* kCreateSearchTaskTable =
     "CREATE TABLE IF NOT EXISTS 搜索手机号 (任务ID TEXT, 线程数 INTEGER, 关键字 TEXT, "

@@ -20,38 +20,45 @@ struct Command {
     const char* usage;
     const char* summary;
     CommandHandler run;
+    ProgramDirUse use = ProgramDirUse::Files;
 };
 
 int printHelp(std::span<const std::string>, CommandIo& io);
+// The manual page is made from --help and leaves out this line, which differs on each machine.
+constexpr const char* kProgramFolderLine = "Program folder in use: ";
 int printVersion(std::span<const std::string>, CommandIo& io);
 
 // Every headless command, in the order --help lists them.
 constexpr Command kCommands[] = {
-    {"--help", "--help", "list the commands", printHelp},
-    {"--version", "--version", "print the program's version", printVersion},
+    {"--help", "--help", "list the commands", printHelp, ProgramDirUse::None},
+    {"--version", "--version", "print the program's version", printVersion, ProgramDirUse::None},
     {"extract", "extract [FILE...]", "mobile numbers in text, Excel, Word", runExtractCommand},
-    {"search", "search TASK [--for SECONDS]", "run a stored web search task", runSearchCommand},
+    {"search", "search TASK [--for SECONDS]", "run a stored web search task", runSearchCommand,
+     ProgramDirUse::Database},
     {"directory", "directory TASK --out FILE [--for SECONDS]",
-     "run a stored directory task, write its records (.xls, .xlsx)", runDirectoryCommand},
+     "run a stored directory task, write its records (.xls, .xlsx)", runDirectoryCommand,
+     ProgramDirUse::Database},
     {"segments", "segments REGION [--carrier C | --range LOW HIGH]",
-     "list a region's segments (C: 移动, 联通 or 电信)", runSegmentsCommand},
+     "list a region's segments (C: 移动, 联通 or 电信)", runSegmentsCommand,
+     ProgramDirUse::Database},
     {"generate", "generate SEGMENT...", "every number of 7-digit segments", runGenerateCommand},
     {"lookup", "lookup NUMBER...", "print the region and carrier of each number's segment",
-     runLookupCommand},
+     runLookupCommand, ProgramDirUse::Database},
     {"pick", "pick CRITERIA [FILE]", "items a move would take (pick --help)", runPickCommand},
-    {"export", "export MODE --to BASE [FILE]", "export files (export --help)", runExportCommand},
+    {"export", "export MODE --to BASE [FILE]", "export files (export --help)", runExportCommand,
+     ProgramDirUse::Database},
     {"dedupe", "dedupe [FILE]", "remove repeated lines, keeping the first", runDedupeCommand},
     {"sort", "sort [FILE]", "lines in ascending text order", runSortCommand},
     {"shuffle", "shuffle [FILE]", "lines in random order", runShuffleCommand},
-    {"clean", "clean [FILE]", "keep the lines that may be mobile numbers (./sys.ini)",
+    {"clean", "clean [FILE]", "keep the lines that may be mobile numbers (sys.ini)",
      runCleanCommand},
     {"filter", "filter AGAINST [FILE]", "remove one copy per line of AGAINST", runFilterCommand},
 };
 
 int printHelp(std::span<const std::string>, CommandIo& io)
 {
-    io.out << "Usage: qorvane                 open the desktop window\n"
-              "       qorvane <command> [args]  run a command without a window\n\n"
+    io.out << "Usage: qorvane [--dir DIR] [<command> [args]]\n"
+              "Without a command, opens the desktop window; with one, runs it without a window.\n\n"
               "Commands:\n";
     std::size_t width = 0;
     for (const auto& c : kCommands)
@@ -59,7 +66,13 @@ int printHelp(std::span<const std::string>, CommandIo& io)
     for (const auto& c : kCommands)
         io.out << "  " << std::left << std::setw(static_cast<int>(width)) << c.usage << "  "
                << c.summary << '\n';
-    io.out << "\nData files (sys.ini, data.mdb, add.dat) are read from the current directory.\n";
+    io.out << "\nThe data files (sys.ini, data.mdb, add.dat) live in the program folder: DIR when\n"
+              "--dir DIR is given; else the current directory when it holds sys.ini; else\n"
+              "$XDG_DATA_HOME/qorvane (~/.local/share/qorvane), made from the installed data\n"
+              "files on first use. A newer installed data.mdb replaces the segment table there\n"
+              "and keeps the stored tasks.\n";
+    io.out << kProgramFolderLine << io.programDir.path().string() << " (" << io.programDir.reason()
+           << ")\n";
     return 0;
 }
 
@@ -70,6 +83,17 @@ int printVersion(std::span<const std::string>, CommandIo& io)
 }
 
 } // namespace
+
+ProgramDirUse programDirUse(std::string_view name)
+{
+    if (name == "-h" || name == "help")
+        name = "--help";
+    for (const auto& c : kCommands) {
+        if (name == c.name)
+            return c.use;
+    }
+    return ProgramDirUse::None;
+}
 
 int runCommandLine(const std::vector<std::string>& args, CommandIo& io)
 {

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
 #include "base/TextFile.h"
+#include "db/DataUpgrade.h"
 #include "db/SegmentQueries.h"
 #include "numbers/NumberRules.h"
 #include "support/RunCommand.h"
@@ -45,6 +47,14 @@ TEST_F(GeneratedData, ClassificationTableHoldsEverySegmentOnce)
               1);
     EXPECT_EQ(count("select count(*) from 搜索手机号"), 0);
     EXPECT_EQ(count("select count(*) from 企业名录"), 0);
+
+    // The stamp a user's copy is compared with: this release's number and the data's digest.
+    const auto stamp = readDataStamp(m_db);
+    ASSERT_TRUE(stamp);
+    int major = 0, minor = 0, patch = 0;
+    ASSERT_EQ(std::sscanf(QORVANE_VERSION, "%d.%d.%d", &major, &minor, &patch), 3);
+    EXPECT_EQ(stamp->version, major * 1'000'000 + minor * 1'000 + patch);
+    EXPECT_EQ(stamp->digest.size(), 16u) << stamp->digest;
 }
 
 TEST_F(GeneratedData, KnownNumbersLookUp)

@@ -1,5 +1,6 @@
 #include "support/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -48,10 +49,23 @@ ChildProcess::ChildProcess(const std::filesystem::path& program,
     for (auto& a : argStrings)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The test's entries replace inherited ones of the same name: getenv takes the first.
+    auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
+    auto setByTest = [&](std::string_view entry) {
+        return std::any_of(options.environment.begin(), options.environment.end(),
+                           [&](const std::string& own) { return nameOf(own) == nameOf(entry); });
+    };
     std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e)
-        envStrings.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        if (!setByTest(*e))
+            envStrings.emplace_back(*e);
+    }
     envStrings.insert(envStrings.end(), options.environment.begin(), options.environment.end());
+    // A program started outside a folder with sys.ini keeps its data in the per-user folder:
+    // the build's, never the real one of whoever runs the tests.
+    const std::string userData = std::string("XDG_DATA_HOME=") + kTestUserData;
+    if (!setByTest(userData))
+        envStrings.push_back(userData);
     std::vector<char*> envp;
     for (auto& e : envStrings)
         envp.push_back(e.data());

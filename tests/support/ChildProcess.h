@@ -13,6 +13,9 @@ namespace qorvane::test {
 /// The built command-line program, for the tests that need a real process: signals, exit
 /// codes, files left behind, pipes.
 inline const std::filesystem::path kQorvaneBinary = QORVANE_BINARY;
+/// The per-user data folder's parent ($XDG_DATA_HOME) of every child, unless a test sets its
+/// own: a folder of the build.
+inline constexpr const char* kTestUserData = QORVANE_TEST_USER_DATA;
 
 /// Whether a limit on a child's address space means what it says: the shadow memory of a
 /// sanitizer build takes terabytes of it.
@@ -35,7 +38,7 @@ class ChildProcess {
 public:
     struct Options {
         std::filesystem::path dir = ".";           ///< where it starts
-        std::vector<std::string> environment = {}; ///< "NAME=value" entries added to this one's
+        std::vector<std::string> environment = {}; ///< "NAME=value" entries over this one's
         bool pipeInput = false;                    ///< standard input from write()
         bool pipeOutput = false;                   ///< standard output to readOutput()
         std::filesystem::path out = {};            ///< else standard output goes here

@@ -304,9 +304,9 @@ void DirectoryPage::exportRecords()
     if (s == 0)
         return;
     BarProgress progress(m_progress);
-    const auto result = m_search->exportRecords(
-        s, selectedRow(), m_context.prompts.messages, m_context.prompts.files, progress,
-        QCoreApplication::applicationDirPath().toStdString());
+    const auto result = m_search->exportRecords(s, selectedRow(), m_context.prompts.messages,
+                                                m_context.prompts.files, progress,
+                                                m_context.programDir.path().string());
     m_progress->setVisible(false);
     if (result.stoppedTask)
         applyButtons(); // its parser launcher stops by itself at its next tick

@@ -6,11 +6,13 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QStyleFactory>
 
 #include "base/ui/QtPrompts.h"
 #include "base/ui/Translations.h"
 #include "crawl/RunReaper.h"
+#include "db/DataUpgrade.h"
 #include "numbers/AppContext.h"
 #include "numbers/RulesSettings.h"
 #include "processing/ListOperations.h"
@@ -37,6 +39,16 @@ void useCjkFont(QApplication& app)
 
 int runDesktop(int argc, char** argv)
 {
+    // The folder is chosen before Qt sees the arguments; a leading --dir DIR is ours.
+    const ProgramDirOption option =
+        takeProgramDirOption(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const ProgramDir programDir = chooseProgramDir(option.dir, ProgramDirEnvironment::ofProcess());
+    std::vector<std::string> problems;
+    if (!option.error.empty())
+        problems.push_back(option.error);
+    for (std::string& problem : prepareProgramDir(programDir, findTemplatesDir()))
+        problems.push_back(std::move(problem));
+
     // The embedded browser refuses to start as root with its sandbox on.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -44,6 +56,10 @@ int runDesktop(int argc, char** argv)
 
     SafeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Qorvane"));
+    // The desktop entry's name ties the window to the menu entry and its icon.
+    app.setDesktopFileName(QStringLiteral(QORVANE_APP_ID));
+    app.setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("qorvane"), QIcon(QStringLiteral(":/icons/qorvane.png"))));
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     useCjkFont(app);
     installChineseTranslations(app);
@@ -52,7 +68,7 @@ int runDesktop(int argc, char** argv)
     QtFileDialogs files;
     QtClipboard clipboard;
     QtBrowser browser;
-    AppContext context{ProgramDir::current(), {}, Prompts{messages, files, clipboard, browser}};
+    AppContext context{programDir, {}, Prompts{messages, files, clipboard, browser}};
     std::error_code iniError;
     context.rules = RulesSettings::read(context.iniPath(), &iniError).toStartupRules();
     app.setMessageBox(&messages);
@@ -61,6 +77,8 @@ int runDesktop(int argc, char** argv)
     messages.setParent(&window);
     files.setParent(&window);
     window.show();
+    for (const std::string& problem : problems)
+        static_cast<MessageBox&>(messages).show(problem, MessageIcon::Warning);
     // A sys.ini that is there but cannot be read (a folder, no permission) leaves the rules
     // empty, so every number would fail them: say so once.
     if (iniError && iniError != std::errc::no_such_file_or_directory)
