@@ -44,7 +44,7 @@ echo "== dependencies"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "$depends"
 for library in libc6 libqt6core6 libqt6widgets6 libqt6webenginewidgets6 libsqlite3-0 \
-  libcurl4 qt6-qpa-plugins; do
+  libcurl4 qt6-qpa-plugins qt6-translations-l10n; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library"
 done
 
