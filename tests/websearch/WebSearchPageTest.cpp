@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QShowEvent>
+#include <QSpontaneKeyEvent>
 #include <QTableView>
 
 #include "db/DataMdb.h"
@@ -91,6 +93,21 @@ TEST_F(WebSearchPageTest, FirstShowLoadsTheTasksOnce)
     page->hide();
     page->show();
     EXPECT_EQ(status(0), "完成"); // not reloaded
+}
+
+TEST(WebSearchPageShow, RestoringTheWindowNeitherReloadsNorWarnsAgain)
+{
+    TempDir dir; // no data.mdb: every load warns
+    FakePrompts fakes;
+    AppContext context{ProgramDir(dir.path()), {}, fakes.prompts()};
+    WebSearchPage page(context, nullptr, quick());
+    page.show();
+    ASSERT_EQ(fakes.messages.shown.size(), 1u);
+    // The window comes back from the taskbar: its pages get a spontaneous show.
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    static_cast<QObject&>(page).event(&restored); // sendEvent would make it non-spontaneous
+    EXPECT_EQ(fakes.messages.shown.size(), 1u);
 }
 
 TEST_F(WebSearchPageTest, NewTaskIsStoredTrimmedAndANameIsTakenOnce)

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableView>
 #include <QTimer>
 
@@ -176,7 +177,9 @@ void WebSearchPage::buildResultPart()
 void WebSearchPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_tasks->size() == 0)
+    // Loaded when the page is opened, not each time the window comes back from the taskbar
+    // (a spontaneous show): a database that cannot be opened warns once per opening.
+    if (!event->spontaneous() && m_tasks->size() == 0)
         loadTasks();
 }
 
