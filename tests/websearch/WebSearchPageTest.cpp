@@ -212,6 +212,20 @@ TEST_F(WebSearchPageTest, StopShowsStoppingThenStoppedAndRestartKeepsTheRows)
     click(page.get(), "按钮40");
     ASSERT_TRUE(waitUntil([&] { return page->resultModel(2).rowCount() > rows; }));
     EXPECT_EQ(page->resultModel(2).index(rows, 0).data().toString(), QString::number(rows + 1));
+
+    // Exporting a running task asks first; no progress shows behind the question.
+    auto* bar = child<QProgressBar>(page.get(), "进度条3");
+    bool barBehindQuestion = true;
+    fakes.messages.whileShown = [&](const FakeMessageBox::Shown&) {
+        barBehindQuestion = bar->isVisible();
+    };
+    fakes.messages.answerNext(MessageAnswer::No);
+    click(page.get(), "按钮43");
+    fakes.messages.whileShown = nullptr;
+    EXPECT_EQ(fakes.messages.texts().back(), "任务正在运行中，确定要导出数据吗？！！");
+    EXPECT_FALSE(barBehindQuestion);
+    EXPECT_FALSE(bar->isVisible());
+
     click(page.get(), "按钮41");
     ASSERT_TRUE(waitUntil([&] { return status(1) == "停止"; }));
 }

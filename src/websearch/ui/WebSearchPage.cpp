@@ -407,8 +407,22 @@ void WebSearchPage::exportResults()
                                     if (row >= 0 && row < kSlots)
                                         finishSlot(row + 1);
                                 }};
-    QtProgress progress(m_progress);
-    m_progress->setVisible(true);
+    // The bar shows once the writing starts, not behind the questions and the file dialog.
+    struct ShownWhenWriting : Progress {
+        QProgressBar* bar;
+        QtProgress inner;
+        explicit ShownWhenWriting(QProgressBar* b)
+            : bar(b)
+            , inner(b)
+        {
+        }
+        void setMaximum(std::int64_t maximum) override
+        {
+            bar->setVisible(true);
+            inner.setMaximum(maximum);
+        }
+        void setPosition(std::int64_t position) override { inner.setPosition(position); }
+    } progress(m_progress);
     exportSearchResults(request, m_context.prompts, progress);
     m_progress->setVisible(false);
     m_progress->setValue(0);
