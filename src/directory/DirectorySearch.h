@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "base/ProgramDir.h"
@@ -82,10 +84,31 @@ public:
     /// "导出数据": writes the record list of slot `number` (the one shown) to the workbook the
     /// save dialog names, .xls unless an .xlsx name is chosen. `selectedRow` is the selected
     /// task, whose counters a successful export resets and which is stopped first when it runs
-    /// (after the question).
+    /// (after the question). All three steps below, one after the other.
     ExportResult exportRecords(int number, std::optional<std::size_t> selectedRow,
                                MessageBox& messages, FileDialogs& files, Progress& progress,
                                const std::string& initialDir);
+
+    /// What an export writes, once the questions are answered and the file is named.
+    struct ExportJob {
+        int number = 0;
+        std::optional<std::size_t> selectedRow;
+        std::filesystem::path file;
+        WorkbookFormat format = WorkbookFormat::Xls;
+        std::size_t records = 0;
+    };
+    /// The export's questions and file dialog, on the window's thread: a job to write, or none
+    /// (`result` says why).
+    std::optional<ExportJob> prepareExport(int number, std::optional<std::size_t> selectedRow,
+                                           MessageBox& messages, FileDialogs& files,
+                                           const std::string& initialDir, ExportResult& result);
+    /// Writes the job's workbook: on any thread, while the slot's records stay (a running task
+    /// was stopped by prepareExport, and parsers still ending only add after them).
+    bool writeExport(const ExportJob& job, Progress& progress, std::stop_token stop = {}) const;
+    /// The end of an export on the window's thread: its message and, when written, the task's
+    /// counters reset.
+    void finishExport(const ExportJob& job, bool written, MessageBox& messages,
+                      ExportResult& result);
 
     /// Program exit: every slot's stop flag set and every thread asked to end.
     void haltAll();

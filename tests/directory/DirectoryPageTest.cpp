@@ -162,9 +162,13 @@ TEST_F(DirectoryPageTest, RunPauseStopClearAndExport)
     EXPECT_EQ(buttons(), (Texts{"on", "off", "off"}));
 
     // Export the shown list: the counters go back to "0", the list keeps its rows.
+    // The workbook is written on a worker: the button waits until it is done.
     fakes.files.nextPaths.push_back({dir.file("三十家").string()});
     click(page.get(), "按钮47");
-    EXPECT_EQ(fakes.messages.texts().back(), "成功导出！！！");
+    EXPECT_FALSE(enabled("按钮47"));
+    ASSERT_TRUE(waitUntil([&] { return fakes.messages.texts().back() == "成功导出！！！"; }));
+    EXPECT_TRUE(enabled("按钮47"));
+    EXPECT_FALSE(child<QProgressBar>(page.get(), "进度条5")->isVisible());
     EXPECT_TRUE(std::filesystem::exists(dir.file("三十家.xls")));
     QTest::qWait(150);
     EXPECT_EQ(cell(1, DirectoryTask::Done), "0");

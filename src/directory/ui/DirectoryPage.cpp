@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "base/AtomicProgress.h"
+#include "base/ErrorReport.h"
 #include "base/ui/Controls.h"
 #include "directory/DirectorySearch.h"
 #include "directory/ui/DirectoryRecordModel.h"
@@ -39,31 +41,6 @@ QTableView* makeReportView(QWidget* parent, const QString& name, QRect geometry)
     return view;
 }
 
-/// The export's progress bar: shown when the export starts writing.
-class BarProgress : public Progress {
-public:
-    explicit BarProgress(QProgressBar* bar)
-        : m_bar(bar)
-    {
-    }
-    void setMaximum(std::int64_t maximum) override
-    {
-        m_bar->setRange(0, static_cast<int>(std::min<std::int64_t>(maximum, INT_MAX)));
-        m_bar->setValue(0);
-        m_bar->setVisible(true);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    void setPosition(std::int64_t position) override
-    {
-        const int value = static_cast<int>(std::min<std::int64_t>(position, m_bar->maximum()));
-        if (value != m_bar->value())
-            m_bar->setValue(value);
-    }
-
-private:
-    QProgressBar* m_bar;
-};
-
 } // namespace
 
 DirectoryPage::DirectoryPage(AppContext& context, QWidget* parent, DirectoryTiming timing)
@@ -91,6 +68,16 @@ DirectoryPage::DirectoryPage(AppContext& context, QWidget* parent, DirectoryTimi
     m_tick = new QTimer(this);
     m_tick->setInterval(kTickMs);
     connect(m_tick, &QTimer::timeout, this, &DirectoryPage::tick);
+    m_exportTimer = new QTimer(this);
+    m_exportTimer->setInterval(100);
+    connect(m_exportTimer, &QTimer::timeout, this, [this] {
+        const std::int64_t maximum = m_exportProgress->maximum();
+        if (maximum <= 0)
+            return;
+        m_progress->setRange(0, static_cast<int>(std::min<std::int64_t>(maximum, INT_MAX)));
+        m_progress->setValue(static_cast<int>(
+            std::min<std::int64_t>(m_exportProgress->position(), m_progress->maximum())));
+    });
     m_tick->start();
 }
 
@@ -301,20 +288,54 @@ void DirectoryPage::stopTask()
 void DirectoryPage::exportRecords()
 {
     const int s = visibleSlot();
-    if (s == 0)
+    if (s == 0 || m_exporting)
         return;
-    BarProgress progress(m_progress);
-    const auto result = m_search->exportRecords(s, selectedRow(), m_context.prompts.messages,
-                                                m_context.prompts.files, progress,
-                                                m_context.programDir.path().string());
-    m_progress->setVisible(false);
+    DirectorySearch::ExportResult result;
+    const auto job = m_search->prepareExport(s, selectedRow(), m_context.prompts.messages,
+                                             m_context.prompts.files,
+                                             m_context.programDir.path().string(), result);
     if (result.stoppedTask)
         applyButtons(); // its parser launcher stops by itself at its next tick
     m_taskModel->refresh();
+    if (!job)
+        return;
+    // The workbook is written on a worker, the bar kept up to date by a timer; the list's
+    // records stay where they are meanwhile (清空数据 waits for the export).
+    m_exporting = true;
+    m_exportButton->setEnabled(false);
+    m_exportProgress = std::make_shared<AtomicProgress>();
+    m_progress->setRange(0, 0);
+    m_progress->setValue(0);
+    m_progress->setVisible(true);
+    m_exportTimer->start();
+    m_exportWorker.run(
+        [search = m_search.get(), job = *job, progress = m_exportProgress](std::stop_token stop) {
+            return search->writeExport(job, *progress, stop);
+        },
+        [this, job = *job](bool written) {
+            endExport();
+            DirectorySearch::ExportResult finished;
+            m_search->finishExport(job, written, m_context.prompts.messages, finished);
+            m_taskModel->refresh();
+        },
+        [this](std::exception_ptr error) {
+            endExport();
+            showRuntimeError(m_context.prompts.messages, error);
+        });
+}
+
+void DirectoryPage::endExport()
+{
+    m_exportTimer->stop();
+    m_progress->setVisible(false);
+    m_exporting = false;
+    m_exportButton->setEnabled(true);
 }
 
 void DirectoryPage::clearShownRecords()
 {
+    if (m_exporting)
+        return;
     if (const int s = visibleSlot()) {
         m_search->clearRecords(s);
         m_recordModels[static_cast<std::size_t>(s - 1)]->refresh();

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "base/ui/PageWorker.h"
 #include "directory/DirectoryTiming.h"
 #include "numbers/AppContext.h"
 
@@ -18,6 +19,7 @@ class QTimer;
 
 namespace qorvane {
 
+class AtomicProgress;
 class DirectoryRecordModel;
 class DirectorySearch;
 class DirectoryTaskModel;
@@ -58,6 +60,7 @@ private:
     void pauseTask();
     void stopTask();
     void exportRecords();
+    void endExport();
     void clearShownRecords();
 
     AppContext& m_context;
@@ -82,6 +85,13 @@ private:
     QTimer* m_tick = nullptr;
     /// The selected task's status at the last tick, to follow it when workers change it.
     std::string m_seenStatus;
+
+    // The export writes its workbook on a worker; a timer shows its progress. Declared last:
+    // destroyed first, it is joined while the search it reads is still there.
+    bool m_exporting = false;
+    QTimer* m_exportTimer = nullptr;
+    std::shared_ptr<AtomicProgress> m_exportProgress;
+    PageWorker m_exportWorker;
 };
 
 } // namespace qorvane
