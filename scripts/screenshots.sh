@@ -73,12 +73,12 @@ shoot "$window" "$root/docs/main-window.png"
 import_file() {
   xdotool mousemove --window "$window" 230 112 click 1
   # Qt's own file dialog, which takes the keyboard: type the path into its file name.
-  xdotool search --sync --onlyvisible --name '^Open$' >/dev/null
+  xdotool search --sync --onlyvisible --name '^(Open|打开)$' >/dev/null
   sleep 1
   xdotool type --delay 20 "$1"
   xdotool key Return
   for _ in $(seq 100); do
-    xdotool search --onlyvisible --name '^Open$' >/dev/null || break
+    xdotool search --onlyvisible --name '^(Open|打开)$' >/dev/null || break
     sleep 0.1
   done
   sleep 1
