@@ -123,8 +123,7 @@ public:
         const T copy = value; // `value` may live in this array
         if (m_size == m_capacity)
             reallocate(std::max<std::size_t>(16, m_capacity * 2));
-        std::memmove(static_cast<void*>(m_data + offset + 1), m_data + offset,
-                     (m_size - offset) * sizeof(T));
+        moveBytes(m_data + offset + 1, m_data + offset, (m_size - offset) * sizeof(T));
         m_data[offset] = copy;
         ++m_size;
         return m_data + offset;
@@ -135,8 +134,7 @@ public:
         const std::size_t offset = static_cast<std::size_t>(at - m_data);
         const auto count = static_cast<std::size_t>(std::distance(first, last));
         reserve(m_size + count);
-        std::memmove(static_cast<void*>(m_data + offset + count), m_data + offset,
-                     (m_size - offset) * sizeof(T));
+        moveBytes(m_data + offset + count, m_data + offset, (m_size - offset) * sizeof(T));
         std::copy(first, last, m_data + offset);
         m_size += count;
         return m_data + offset;
@@ -144,14 +142,20 @@ public:
     T* erase(T* at) { return erase(at, at + 1); }
     T* erase(T* first, T* last)
     {
-        std::memmove(static_cast<void*>(first), last,
-                     static_cast<std::size_t>(end() - last) * sizeof(T));
+        moveBytes(first, last, static_cast<std::size_t>(end() - last) * sizeof(T));
         m_size -= static_cast<std::size_t>(last - first);
         return first;
     }
 
 private:
     static constexpr std::size_t kMapBytes = std::size_t(1) << 20;
+
+    /// memmove, which may not be handed the null pointer of an empty array even for no bytes.
+    static void moveBytes(void* to, const void* from, std::size_t bytes)
+    {
+        if (bytes > 0)
+            std::memmove(to, from, bytes);
+    }
 
     static std::size_t pageRounded(std::size_t bytes)
     {
@@ -177,7 +181,7 @@ private:
                 p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
                            0);
                 if (p != MAP_FAILED) {
-                    std::memcpy(p, m_data, m_size * sizeof(T)); // under a megabyte
+                    moveBytes(p, m_data, m_size * sizeof(T)); // under a megabyte
                     std::free(m_data);
                 }
             }
