@@ -12,6 +12,7 @@
 #include "crawl/StopAwareWait.h"
 #include "support/LocalHttpServer.h"
 #include "support/WaitUntil.h"
+#include "websearch/QuickCrawl.h"
 #include "websearch/TaskSlot.h"
 
 namespace qorvane {
@@ -24,15 +25,8 @@ using Found = std::set<std::pair<std::string, std::string>>; // number, page
 
 CrawlTiming quick()
 {
-    CrawlTiming t;
-    t.fetch.connectTimeout = test::scaled(2000ms);
-    t.fetch.fetchTimeout = test::scaled(2000ms);
-    t.producerStartWait = 1ms;
-    t.workerStartWait = 1ms;
-    t.linkWait = 1ms;
-    t.queueEmptyWait = 5ms;
-    t.queueLockedWait = 5ms;
-    t.fetchPause = 1ms;
+    CrawlTiming t = test::quickCrawl();
+    t.fetch.fetchTimeout = test::scaled(std::chrono::milliseconds(2000));
     return t;
 }
 

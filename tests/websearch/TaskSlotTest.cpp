@@ -11,6 +11,7 @@
 #include "crawl/RunReaper.h"
 #include "support/LocalHttpServer.h"
 #include "support/WaitUntil.h"
+#include "websearch/QuickCrawl.h"
 #include "websearch/RelativeSite.h"
 
 namespace qorvane {
@@ -21,21 +22,9 @@ using test::LocalHttpServer;
 using test::waitUntil;
 using Found = std::set<std::pair<std::string, std::string>>; // number, page
 
-/// Every wait shortened, so that a whole crawl takes a moment.
 CrawlTiming quick()
 {
-    CrawlTiming t;
-    t.fetch.connectTimeout = test::scaled(2000ms);
-    t.fetch.fetchTimeout = test::scaled(1000ms);
-    t.producerStartWait = 1ms;
-    t.workerStartWait = 1ms;
-    t.linkWait = 1ms;
-    t.queueEmptyWait = 5ms;
-    t.queueLockedWait = 5ms;
-    t.lastSlotLockedWait = 1ms;
-    t.fetchPause = 1ms;
-    t.resultPages = 2;
-    return t;
+    return test::quickCrawl();
 }
 
 Found found(const TaskSlot& slot)
