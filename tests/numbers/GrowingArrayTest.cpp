@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Sanitizers.h"
+
 namespace qorvane {
 namespace {
 
@@ -71,7 +73,9 @@ TEST(GrowingArray, GrowsInPlaceWithoutASecondCopy)
         a.push_back(i);
     const double peak = statusMb("VmHWM");
     ASSERT_GT(before, 0);
-    EXPECT_LT(peak - before, 128 + 32) << "peak " << peak << " MB, before " << before << " MB";
+    if (test::kMemoryBoundsHold) {
+        EXPECT_LT(peak - before, 128 + 32) << "peak " << peak << " MB, before " << before << " MB";
+    }
     EXPECT_EQ(a[kHalf - 1], kHalf - 1);
     EXPECT_EQ(a[2 * kHalf - 1], 2 * kHalf - 1);
 }

@@ -267,10 +267,13 @@ TEST_F(ProcessingPageTest, StopEndsListWorkAndLeavesTheListAsItWas)
     auto endless = [&](NumberList& list, Progress& progress) -> ListOutcome {
         list.clear();
         working = true;
-        for (std::int64_t i = 0;; ++i) {
+        // Until stopped; a minute at most, so that a stop that never comes fails the test
+        // instead of hanging it.
+        for (std::int64_t i = 0; i < 60000; ++i) {
             progress.setPosition(i);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        return ListOutcome{};
     };
     page.runListJob(ListSide::Original, endless);
     ASSERT_TRUE(waitUntil([&] { return working.load(); }));
@@ -287,6 +290,7 @@ TEST_F(ProcessingPageTest, StopEndsListWorkAndLeavesTheListAsItWas)
 
     // Escape stops as the button does, while work runs on this page.
     page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page)); // the key goes to the active window
     working = false;
     page.runListJob(ListSide::Original, endless);
     ASSERT_TRUE(waitUntil([&] { return working.load(); }));

@@ -12,6 +12,7 @@
 #include "db/DbFixture.h"
 #include "support/LocalHttpServer.h"
 #include "support/RunCommand.h"
+#include "support/Sanitizers.h"
 #include "support/TempDir.h"
 #include "websearch/RelativeSite.h"
 #include "websearch/SearchTaskTable.h"
@@ -172,13 +173,9 @@ TEST_F(SearchCommandTest, ManyNumbersBehindALongLinkTakeBoundedMemory)
     EXPECT_EQ(counted.bytes, static_cast<std::size_t>(kBigPageNumbers) * (12 + link + 1));
     // A copy of the address in each row, or in each row waiting to be printed, would take
     // 100,000 × 4 kB = 400 MB more; shared, the rows, the page and its numbers take some 40 MB.
-    // AddressSanitizer keeps freed memory in quarantine and shadows all of it.
-#ifdef __SANITIZE_ADDRESS__
-    constexpr long kBoundKb = 250 * 1024;
-#else
-    constexpr long kBoundKb = 100 * 1024;
-#endif
-    EXPECT_LT(grownKb, kBoundKb) << "grew by " << grownKb << " kB";
+    if (test::kMemoryBoundsHold) {
+        EXPECT_LT(grownKb, 100 * 1024) << "grew by " << grownKb << " kB";
+    }
 }
 
 TEST_F(SearchCommandTest, OutputThatCannotBeWrittenEndsTheRunAsAFailure)
