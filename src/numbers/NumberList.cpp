@@ -439,9 +439,11 @@ std::size_t NumberList::appendLines(std::string_view text, bool final, const Lin
             ++*options.blankCount;
         }
         // A line of other characters may take more bytes in GB18030 than in UTF-8.
-        if (keepBytes != npos && (line.size() > keepBytes || !digits) &&
-            lastBytes(line, keepBytes).size() != line.size()) {
-            m_items.push_back(handleFor(lastBytes(line, keepBytes)));
+        const std::string_view kept = keepBytes != npos && (line.size() > keepBytes || !digits)
+                                          ? lastBytes(line, keepBytes)
+                                          : line;
+        if (kept.size() != line.size()) {
+            m_items.push_back(handleFor(kept));
         } else if (digits && line.size() <= kMaxDigits) {
             m_items.push_back((Handle(line.size()) << kLengthShift) | value);
         } else {
