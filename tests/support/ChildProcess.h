@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/Sanitizers.h"
+
 namespace qorvane::test {
 
 /// The built command-line program, for the tests that need a real process: signals, exit
@@ -16,20 +18,6 @@ inline const std::filesystem::path kQorvaneBinary = QORVANE_BINARY;
 /// The per-user data folder's parent ($XDG_DATA_HOME) of every child, unless a test sets its
 /// own: a folder of the build.
 inline constexpr const char* kTestUserData = QORVANE_TEST_USER_DATA;
-
-/// Whether a limit on a child's address space means what it says: the shadow memory of a
-/// sanitizer build takes terabytes of it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kAddressSpaceLimits = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr bool kAddressSpaceLimits = false;
-#else
-inline constexpr bool kAddressSpaceLimits = true;
-#endif
-#else
-inline constexpr bool kAddressSpaceLimits = true;
-#endif
 
 /// A program started as a child process. Standard input is /dev/null or a pipe the test
 /// writes; standard output goes to a pipe the test reads, a file, or /dev/null; standard error
