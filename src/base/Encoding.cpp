@@ -94,18 +94,24 @@ int utf8Length(unsigned char c)
                                 : 0;
 }
 
-/// How much of `bytes` is whole characters: all of it, less a character its end cuts short.
-std::size_t wholeUtf8(std::string_view bytes)
+/// The valid UTF-8 character at `p` (at most `left` bytes, at least one): its length, with its
+/// code point in `code`; 0 when `p` begins no valid character (a stray or cut byte, an overlong
+/// form, a surrogate or a value past U+10FFFF).
+int decodeUtf8(const unsigned char* p, std::size_t left, std::uint32_t& code)
 {
-    const std::size_t n = bytes.size();
-    for (std::size_t back = 1; back <= std::min<std::size_t>(n, 4); ++back) {
-        const auto c = static_cast<unsigned char>(bytes[n - back]);
-        if ((c & 0xC0) != 0x80) {
-            const auto length = static_cast<std::size_t>(utf8Length(c));
-            return length > back ? n - back : n;
-        }
+    const int length = utf8Length(p[0]);
+    if (length == 0 || static_cast<std::size_t>(length) > left)
+        return 0;
+    code = length == 1 ? p[0] : p[0] & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
     }
-    return n;
+    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kMin[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
 }
 
 /// Appends `bytes` to `out` with every byte that begins no valid character replaced by
@@ -113,16 +119,17 @@ std::size_t wholeUtf8(std::string_view bytes)
 /// cuts short unless `final`.
 std::size_t appendValidUtf8(std::string_view bytes, bool final, std::string& out)
 {
-    const std::size_t whole = final ? bytes.size() : wholeUtf8(bytes);
+    const std::size_t whole = final ? bytes.size() : wholeUtf8Length(bytes);
     if (isValidUtf8(bytes.substr(0, whole))) {
         out.append(bytes.substr(0, whole));
         return whole;
     }
     std::size_t at = 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     while (at < whole) {
-        const auto length =
-            static_cast<std::size_t>(utf8Length(static_cast<unsigned char>(bytes[at])));
-        if (length > 0 && at + length <= whole && isValidUtf8(bytes.substr(at, length))) {
+        std::uint32_t code;
+        const auto length = static_cast<std::size_t>(decodeUtf8(s + at, whole - at, code));
+        if (length > 0) {
             out.append(bytes.substr(at, length));
             at += length;
         } else {
@@ -135,44 +142,41 @@ std::size_t appendValidUtf8(std::string_view bytes, bool final, std::string& out
 
 } // namespace
 
-bool isValidUtf8(std::string_view s)
+std::size_t validUtf8Length(std::string_view s)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* start = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* p = start;
     const auto* end = p + s.size();
     while (p < end) {
-        unsigned char c = *p;
-        if (c < 0x80) {
+        if (*p < 0x80) {
             ++p;
             continue;
         }
-        int len;
-        std::uint32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p < len)
-            return false;
-        for (int i = 1; i < len; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        p += len;
+        std::uint32_t code;
+        const int length = decodeUtf8(p, static_cast<std::size_t>(end - p), code);
+        if (length == 0)
+            break;
+        p += length;
     }
-    return true;
+    return static_cast<std::size_t>(p - start);
+}
+
+bool isValidUtf8(std::string_view s)
+{
+    return validUtf8Length(s) == s.size();
+}
+
+std::size_t wholeUtf8Length(std::string_view bytes)
+{
+    const std::size_t n = bytes.size();
+    for (std::size_t back = 1; back <= std::min<std::size_t>(n, 4); ++back) {
+        const auto c = static_cast<unsigned char>(bytes[n - back]);
+        if ((c & 0xC0) != 0x80) {
+            const auto length = static_cast<std::size_t>(utf8Length(c));
+            return length > back ? n - back : n;
+        }
+    }
+    return n;
 }
 
 std::string replaceInvalidUtf8(std::string_view bytes)
@@ -207,22 +211,13 @@ std::u16string utf8ToUtf16(std::string_view text)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
-        unsigned char c = *p;
-        int len = c < 0x80             ? 1
-                  : (c & 0xE0) == 0xC0 ? 2
-                  : (c & 0xF0) == 0xE0 ? 3
-                  : (c & 0xF8) == 0xF0 ? 4
-                                       : 0;
-        std::string_view unit(reinterpret_cast<const char*>(p),
-                              static_cast<std::size_t>(std::min<std::ptrdiff_t>(len, end - p)));
-        if (len == 0 || end - p < len || !isValidUtf8(unit)) {
+        std::uint32_t cp;
+        const int len = decodeUtf8(p, static_cast<std::size_t>(end - p), cp);
+        if (len == 0) {
             wide.push_back(u'\uFFFD');
             ++p;
             continue;
         }
-        std::uint32_t cp = len == 1 ? c : c & (0x7F >> len);
-        for (int i = 1; i < len; ++i)
-            cp = (cp << 6) | (p[i] & 0x3F);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             wide.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -558,7 +553,7 @@ void TextDecoder::decideBeyondAscii(std::string_view bytes, bool final)
     // not at all.
     std::string_view rest = bytes.substr(0, kSample);
     if (!final || rest.size() < bytes.size())
-        rest = rest.substr(0, wholeUtf8(rest));
+        rest = rest.substr(0, wholeUtf8Length(rest));
     m_state = State::Decided;
     m_encoding = isValidUtf8(rest) ? TextEncoding::Utf8 : TextEncoding::Gb18030;
 }
@@ -643,7 +638,7 @@ std::string_view TextDecoder::decode(std::string_view bytes, bool final, std::st
             ++ascii;
         // A piece that ends in the first byte of the first character beyond ASCII: it cannot
         // tell the encoding yet, so the character waits for the next piece.
-        if (!final && wholeUtf8(in.substr(ascii)) == 0) {
+        if (!final && wholeUtf8Length(in.substr(ascii)) == 0) {
             m_held.assign(in.substr(ascii));
             return in.substr(0, ascii);
         }
@@ -693,25 +688,16 @@ private:
 /// The character at `p` (at most `left` bytes): its UTF-8 length and its GB18030 length.
 std::pair<std::size_t, std::size_t> characterAt(const unsigned char* p, std::size_t left)
 {
-    const unsigned c = p[0];
-    if (c < 0x80)
+    if (p[0] < 0x80)
         return {1, 1};
-    const std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
-                               : c >= 0xE0 && c <= 0xEF ? 3
-                               : c >= 0xF0 && c <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || length > left)
+    std::uint32_t code;
+    const int length = decodeUtf8(p, left, code);
+    if (length == 0)
         return {1, 1};
-    std::uint32_t code = c & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((p[k] & 0xC0) != 0x80)
-            return {1, 1};
-        code = code << 6 | (p[k] & 0x3F);
-    }
     if (length == 4)
         return {4, 4};
     static const TwoByteTable table;
-    return {length, table.twoBytes(code) ? 2 : 4};
+    return {static_cast<std::size_t>(length), table.twoBytes(code) ? 2 : 4};
 }
 
 } // namespace

@@ -10,6 +10,11 @@ namespace qorvane {
 enum class TextEncoding { Utf8, Utf8Bom, Utf16Le, Utf16Be, Gb18030 };
 
 bool isValidUtf8(std::string_view bytes);
+/// How much of `bytes`, from its start, is valid UTF-8: where the first byte that begins no
+/// valid character stands (the size when there is none).
+std::size_t validUtf8Length(std::string_view bytes);
+/// How much of `bytes` is whole characters: all of it, less a character its end cuts short.
+std::size_t wholeUtf8Length(std::string_view bytes);
 
 /// `bytes` as UTF-8: each byte that starts no valid character becomes U+FFFD. Text taken from
 /// a file that claims to be UTF-8 (an XML part, say) passes through here before it goes on.

@@ -95,22 +95,6 @@ struct Buffer {
     }
 };
 
-/// How much of `bytes` is whole UTF-8 characters: all of it, less a character its end cuts.
-std::size_t wholeUtf8(std::string_view bytes)
-{
-    const std::size_t n = bytes.size();
-    for (std::size_t back = 1; back <= std::min<std::size_t>(n, 4); ++back) {
-        const auto c = static_cast<unsigned char>(bytes[n - back]);
-        if (c < 0x80)
-            return n;
-        if (c >= 0xC0) {
-            const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-            return length > back ? n - back : n;
-        }
-    }
-    return n; // no lead byte: not UTF-8, which the check finds anyway
-}
-
 /// The encoding of a text that opens with `head` (all of it, unless `more`): detectEncoding over
 /// the first megabyte, and UTF-8 only if all of the head is UTF-8. The rest is not looked at
 /// here: each later piece is checked as it is read (see readTextFrom).
@@ -118,51 +102,18 @@ TextEncoding encodingOf(std::string_view head, bool more)
 {
     if (!more && head.size() <= kSample)
         return detectEncoding(head);
-    const std::string_view sample = head.substr(0, wholeUtf8(head.substr(0, kSample)));
+    const std::string_view sample = head.substr(0, wholeUtf8Length(head.substr(0, kSample)));
     const TextEncoding encoding = detectEncoding(sample);
     if (!isUtf8Encoding(encoding))
         return encoding;
     const std::string_view rest = head.substr(sample.size());
-    if (isUtf8(more ? rest.substr(0, wholeUtf8(rest)) : rest))
+    if (isUtf8(more ? rest.substr(0, wholeUtf8Length(rest)) : rest))
         return encoding;
     // What detectEncoding says of a text that is not UTF-8 after all: its other tests look at the
     // first megabyte only, and a byte that UTF-8 never holds rules UTF-8 out.
     std::string probe(head.substr(0, kSample));
     probe += '\xFF';
     return detectEncoding(probe);
-}
-
-/// Where the first byte of `bytes` that starts no valid UTF-8 character stands (the size when
-/// there is none), by the rules of isValidUtf8. Only run on a piece isUtf8 has refused.
-std::size_t firstInvalidUtf8(std::string_view bytes)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = c >= 0xC2 && c <= 0xDF   ? 2
-                                   : c >= 0xE0 && c <= 0xEF ? 3
-                                   : c >= 0xF0 && c <= 0xF4 ? 4
-                                                            : 0;
-        if (length == 0 || i + length > n)
-            return i;
-        // The second byte's narrower ranges: no overlong forms, surrogates or values past U+10FFFF.
-        const unsigned low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
-        const unsigned high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
-        if (s[i + 1] < low || s[i + 1] > high)
-            return i;
-        for (std::size_t k = 2; k < length; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return i;
-        }
-        i += length;
-    }
-    return n;
 }
 
 /// Where a piece of `bytes` in `encoding` may end without cutting a character: anywhere in
@@ -212,7 +163,7 @@ ImportError decodePieces(Buffer& buffer, ByteSource& source, TextEncoding encodi
     for (;;) {
         std::size_t cut = buffer.filled;
         if (isUtf8Encoding(encoding))
-            cut = buffer.more ? wholeUtf8(buffer.view()) : buffer.filled;
+            cut = buffer.more ? wholeUtf8Length(buffer.view()) : buffer.filled;
         else if (buffer.more)
             cut = safeCut(buffer.view(), encoding, buffer.full());
         if (cut > 0) {
@@ -225,7 +176,7 @@ ImportError decodePieces(Buffer& buffer, ByteSource& source, TextEncoding encodi
                 // A text that looked like UTF-8 and is not, from some line on (a GBK file
                 // whose first megabyte is ASCII, say): that line and the rest are read as
                 // GB18030, the fallback for text that is not UTF-8.
-                const std::size_t bad = firstInvalidUtf8(piece);
+                const std::size_t bad = validUtf8Length(piece);
                 const std::size_t newline = piece.substr(0, bad).rfind('\n');
                 const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
                 if (lineStart > 0 && !emit(piece.substr(0, lineStart)))
