@@ -13,6 +13,7 @@
 #include "base/AtomicProgress.h"
 #include "base/ErrorReport.h"
 #include "base/ui/Controls.h"
+#include "base/ui/QtPrompts.h"
 #include "directory/DirectorySearch.h"
 #include "directory/ui/DirectoryRecordModel.h"
 #include "directory/ui/DirectoryTaskDialog.h"
@@ -73,10 +74,10 @@ DirectoryPage::DirectoryPage(AppContext& context, QWidget* parent, DirectoryTimi
     connect(m_exportTimer, &QTimer::timeout, this, [this] {
         const std::int64_t maximum = m_exportProgress->maximum();
         if (maximum <= 0)
-            return;
-        m_progress->setRange(0, static_cast<int>(std::min<std::int64_t>(maximum, INT_MAX)));
-        m_progress->setValue(static_cast<int>(
-            std::min<std::int64_t>(m_exportProgress->position(), m_progress->maximum())));
+            return; // the bar moves on its own until the rows are counted
+        QtProgress bar(m_progress);
+        bar.setMaximum(maximum);
+        bar.setPosition(m_exportProgress->position());
     });
     m_tick->start();
 }
