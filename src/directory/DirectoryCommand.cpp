@@ -7,6 +7,7 @@
 #include "base/InterruptGuard.h"
 #include "base/NullProgress.h"
 #include "base/Prompts.h"
+#include "base/TextFile.h"
 #include "crawl/StopAwareWait.h"
 #include "db/DataMdb.h"
 #include "directory/DirectorySearch.h"
@@ -43,22 +44,25 @@ std::optional<std::chrono::milliseconds> runLimit(const std::string& text)
                                                       std::chrono::duration<double>(seconds)));
 }
 
-/// Messages go to standard error; questions are answered No.
+/// Messages go to standard error, data.mdb named by its whole path; questions are answered No.
 class StreamMessages : public MessageBox {
 public:
-    explicit StreamMessages(std::ostream& err)
+    StreamMessages(std::ostream& err, const ProgramDir& dir)
         : m_err(err)
+        , m_dir(dir)
     {
     }
     MessageAnswer show(const std::string& text, MessageIcon, MessageButtons buttons,
                        const std::string&) override
     {
-        m_err << "qorvane: " << text << '\n';
+        m_err << "qorvane: " << (text == kDatabaseFailureText ? databaseFailureText(m_dir) : text)
+              << '\n';
         return asksYesOrNo(buttons) ? MessageAnswer::No : MessageAnswer::Ok;
     }
 
 private:
     std::ostream& m_err;
+    const ProgramDir& m_dir;
 };
 
 /// Answers every question No, silently: the stored counters are "0", so none is asked.
@@ -130,11 +134,16 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
         return 2;
     }
 
+    // Before the crawl, which may take hours: a workbook that could not be written there.
+    if (const std::error_code problem = writeProblem(out)) {
+        io.err << "qorvane: cannot write " << out << ": " << problem.message() << '\n';
+        return 1;
+    }
     const auto ini = readSettingsFile(io);
     if (!ini)
         return 1;
     DirectorySearch search(io.programDir, DirectoryHosts::fromIni(*ini));
-    StreamMessages messages(io.err);
+    StreamMessages messages(io.err, io.programDir);
     if (!search.loadTasksIfEmpty(messages))
         return 1;
     std::optional<std::size_t> row;
@@ -151,30 +160,39 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
         return 1;
     }
 
+    bool crawlInterrupted = false;
     {
         InterruptGuard interrupts;
         runDirectoryTask(search, *row, limit, InterruptGuard::flag());
+        crawlInterrupted = InterruptGuard::requested();
     }
     const DirectoryRecords& records = search.slot(static_cast<int>(*row) + 1).records();
     const std::size_t count = records.size();
     const WorkbookFormat format =
         out.ends_with(".xlsx") ? WorkbookFormat::Xlsx : WorkbookFormat::Xls;
     NullProgress progress;
-    // Ctrl-C ended the crawl above; here it abandons the workbook, whose temporary file goes.
+    // Ctrl-C ended the crawl above, and the records found are still written, as `search`
+    // prints the numbers found; a second one abandons the workbook, whose temporary file goes.
     InterruptGuard interrupts;
     WorkbookRows rows = recordRows(records, count);
-    rows.stopRequested = [] { return InterruptGuard::requested(); };
+    rows.stopRequested = [gone = std::move(rows.stopRequested)] {
+        return InterruptGuard::requested() || gone();
+    };
     const bool written = writeWorkbook(out, format, rows, progress);
     if (InterruptGuard::requested()) {
-        io.err << "qorvane: interrupted; " << (written ? "" : "not ") << "written: " << out << '\n';
+        io.err << "qorvane: interrupted; not written: " << out << '\n';
         return InterruptGuard::kExitCode;
     }
     if (!written) {
         io.err << "qorvane: cannot write " << out << '\n';
-        return 1;
+        return crawlInterrupted ? InterruptGuard::kExitCode : 1;
     }
     io.out << "wrote " << count << " records to " << out << '\n';
-    return 0;
+    if (crawlInterrupted) {
+        io.err << "qorvane: interrupted; the records found so far are written\n";
+        return finishOutput(io) ? InterruptGuard::kExitCode : 1;
+    }
+    return finishOutput(io) ? 0 : 1;
 }
 
 } // namespace qorvane

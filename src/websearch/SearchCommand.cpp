@@ -77,13 +77,14 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     {
         Database db = openDataMdb(io.programDir);
         if (!db.isOpen()) {
-            io.err << "qorvane: " << kDatabaseFailureText << '\n';
+            io.err << "qorvane: " << databaseFailureText(io.programDir) << '\n';
             return 1;
         }
         tasks = loadSearchTasks(db);
     }
     if (!tasks) {
-        io.err << "qorvane: cannot read the search tasks of data.mdb\n";
+        io.err << "qorvane: cannot read the search tasks of "
+               << io.programDir.file(kDataMdbName).string() << '\n';
         return 1;
     }
     std::size_t row = 0;
