@@ -21,6 +21,27 @@ CURLM* multi(void* handle)
 /// Addresses that never go through the proxy: this machine's own.
 constexpr const char* kDirectHosts = "localhost,127.0.0.0/8,::1";
 
+bool isLoopback(const std::string& host)
+{
+    return host == "localhost" || host.starts_with("127.") || host == "[::1]" || host == "::1";
+}
+
+/// Failures before any byte of an answer: nothing on the other side could be reached.
+bool unreachable(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PROXY:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void PageFetcher::globalInit()
@@ -65,16 +86,20 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
     m_body.clear();
     m_effectiveUrl.clear();
     m_contentType.clear();
+    m_outcome = FetchOutcome::Stopped;
+    m_failure.clear();
+    m_proxied = false;
     if (!m_easy || !m_multi || stop.stop_requested())
         return {};
     HostLimiter::Permit place;
-    if (m_policy) {
-        if (std::optional<UrlParts> parts = splitUrl(url)) {
-            place = m_policy->hosts().acquire(parts->host, stop);
-            if (!place)
-                return {}; // stopped while waiting for the host
-        }
+    const std::optional<UrlParts> parts = splitUrl(url);
+    if (m_policy && parts) {
+        place = m_policy->hosts().acquire(parts->host, stop);
+        if (!place)
+            return {}; // stopped while waiting for the host
     }
+    m_proxied =
+        m_policy && !m_policy->settings().proxy.empty() && parts && !isLoopback(parts->host);
     m_stop = stop;
 
     CURL* handle = easy(m_easy);
@@ -111,6 +136,7 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
     if (curl_multi_add_handle(group, handle) != CURLM_OK)
         return {};
     bool ok = false;
+    CURLcode result = CURLE_FAILED_INIT;
     {
         // Wakes the poll below the moment the slot is stopped, even on a silent connection.
         std::stop_callback wake(stop, [group] { curl_multi_wakeup(group); });
@@ -121,8 +147,10 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
             if (running == 0) {
                 int left = 0;
                 while (CURLMsg* message = curl_multi_info_read(group, &left)) {
-                    if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
-                        ok = message->data.result == CURLE_OK;
+                    if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+                        result = message->data.result;
+                        ok = result == CURLE_OK;
+                    }
                 }
                 break;
             }
@@ -141,8 +169,22 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
         info = nullptr;
         if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &info) == CURLE_OK && info)
             m_contentType = info;
+        m_outcome = FetchOutcome::Fetched;
     } else {
         m_body.clear();
+        if (stop.stop_requested() || result == CURLE_ABORTED_BY_CALLBACK) {
+            m_outcome = FetchOutcome::Stopped;
+        } else {
+            // A time-out before the connection was made is a host or proxy that never answered.
+            curl_off_t connected = 0;
+            const bool neverConnected =
+                result == CURLE_OPERATION_TIMEDOUT &&
+                curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK &&
+                connected == 0;
+            m_outcome = unreachable(result) || neverConnected ? FetchOutcome::Unreachable
+                                                              : FetchOutcome::Failed;
+            m_failure = curl_easy_strerror(result);
+        }
     }
     std::string body;
     body.swap(m_body);

@@ -8,6 +8,7 @@
 #include "base/NullProgress.h"
 #include "base/Prompts.h"
 #include "base/TextFile.h"
+#include "crawl/RunLimit.h"
 #include "crawl/StopAwareWait.h"
 #include "db/DataMdb.h"
 #include "directory/DirectorySearch.h"
@@ -17,32 +18,6 @@ namespace qorvane {
 namespace {
 
 constexpr const char* kUsage = "usage: qorvane directory TASK --out FILE [--for SECONDS]\n";
-
-// A century: a run is not meant to outlast it, and its milliseconds fit any clock.
-constexpr long long kMaxSeconds = 100LL * 365 * 24 * 3600;
-
-/// The time --for allows: plain decimal seconds ("90", "0.5") above 0 and at most kMaxSeconds.
-/// Anything else (a sign, an exponent, "inf", "nan") is refused rather than cast.
-std::optional<std::chrono::milliseconds> runLimit(const std::string& text)
-{
-    const auto dot = text.find('.');
-    const auto digits = [](std::string_view part) {
-        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    const std::string_view whole = std::string_view(text).substr(0, dot);
-    const std::string_view fraction =
-        dot == std::string::npos ? std::string_view() : std::string_view(text).substr(dot + 1);
-    if (whole.empty() || !digits(whole) || !digits(fraction) ||
-        (dot != std::string::npos && fraction.empty()))
-        return std::nullopt;
-    double seconds = 0;
-    std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
-    if (!(seconds > 0) || seconds > static_cast<double>(kMaxSeconds))
-        return std::nullopt;
-    // A positive time never rounds down to none.
-    return std::max(std::chrono::milliseconds(1), std::chrono::ceil<std::chrono::milliseconds>(
-                                                      std::chrono::duration<double>(seconds)));
-}
 
 /// Messages go to standard error, data.mdb named by its whole path; questions are answered No.
 class StreamMessages : public MessageBox {
@@ -115,10 +90,10 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
         if (arg == "--out" && i + 1 < args.size()) {
             out = args[++i];
         } else if (arg == "--for" && i + 1 < args.size()) {
-            limit = runLimit(args[++i]);
+            limit = parseRunLimit(args[++i]);
             if (!limit) {
                 io.err << "qorvane: --for needs a number of seconds above 0 and at most "
-                       << kMaxSeconds << '\n'
+                       << kMaxRunSeconds << '\n'
                        << kUsage;
                 return 2;
             }

@@ -10,6 +10,7 @@
 #include "import/ExtractCommand.h"
 #include "processing/ListCommands.h"
 #include "processing/ProcessingCommands.h"
+#include "websearch/EnginesCommand.h"
 #include "websearch/SearchCommand.h"
 
 namespace qorvane {
@@ -35,6 +36,8 @@ constexpr Command kCommands[] = {
     {"extract", "extract [FILE...]", "mobile numbers in text, Excel, Word", runExtractCommand},
     {"search", "search TASK [--for SECONDS]", "run a stored web search task", runSearchCommand,
      ProgramDirUse::Database},
+    {"engines", "engines [test NAME KEYWORD | --reset]",
+     "the search engines of engines.ini; try one; write the shipped file again", runEnginesCommand},
     {"directory", "directory TASK --out FILE [--for SECONDS]",
      "run a stored directory task, write its records (.xls, .xlsx)", runDirectoryCommand,
      ProgramDirUse::Database},

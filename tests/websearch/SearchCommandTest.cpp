@@ -14,6 +14,7 @@
 #include "support/RunCommand.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
+#include "websearch/ClassicEngines.h"
 #include "websearch/RelativeSite.h"
 #include "websearch/SearchTaskTable.h"
 
@@ -93,6 +94,8 @@ protected:
         const std::string host = engines.host();
         dir.write("sys.ini", "[搜索引擎]\r\n百度=" + host + "\r\n雅虎=" + host +
                                  "\r\n搜搜=" + host + "\r\n搜狗=" + host + "\r\n");
+        // The engines of 2012 on those hosts, as an old settings file has them.
+        dir.write("engines.ini", test::classicEnginesIni());
         test::createDatabase(dir.file("data.mdb"), {"CREATE TABLE 别的 (x)"});
         Database db = openDataMdb(ProgramDir(dir.path()));
         insertSearchTask(db, {"站点", "3", "", site.url("/start.html"), "", "", "2"});
