@@ -46,7 +46,7 @@ QTableView* makeListView(QWidget* parent, const QString& name, QRect geometry)
 
 /// The result lists' place, and where they end when the engine lines share it.
 constexpr QRect kResultArea(6, 310, 712, 296);
-constexpr int kEngineLinesHeight = 92;
+constexpr int kEngineLinesHeight = 96;
 
 QString resultListName(int slot)
 {
