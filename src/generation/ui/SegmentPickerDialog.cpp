@@ -16,8 +16,8 @@
 #include "base/ui/Controls.h"
 #include "base/ui/QtPrompts.h"
 #include "db/DataMdb.h"
+#include "db/RegionTree.h"
 #include "db/SegmentQueries.h"
-#include "generation/RegionTree.h"
 #include "generation/Segment.h"
 #include "numbers/NumberListModel.h"
 
