@@ -1,6 +1,9 @@
 #include "db/DataUpgrade.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,30 @@ TEST_F(DataUpgradeTest, NewSegmentTableReplacesTheOldAndEveryTaskStays)
 
     // Once done, nothing more to do.
     EXPECT_EQ(upgradeData(dir, templates.path()).result, Result::UpToDate);
+}
+
+TEST_F(DataUpgradeTest, AStartThatWaitsForAnotherUpgradeFindsItDoneAndKeepsItsAddDat)
+{
+    using namespace std::chrono_literals;
+    // Another start is in the middle of the same upgrade: it holds the write lock.
+    Database other;
+    ASSERT_TRUE(other.open(user.file("data.mdb")));
+    ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
+    auto second =
+        std::async(std::launch::async, [&] { return upgradeData(dir, templates.path()); });
+    std::this_thread::sleep_for(1s);
+    // The other start has the new add.dat in place and keeps the lock past a lock wait of 2 s.
+    user.write("add.dat", templates.read("add.dat"));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(other.execute("DELETE FROM 手机分类"));
+    ASSERT_TRUE(other.execute(kCreateDataVersionTable));
+    ASSERT_TRUE(other.execute("INSERT INTO 数据版本 VALUES (1000, 'new')"));
+    ASSERT_TRUE(other.execute("COMMIT"));
+
+    const DataUpgrade upgrade = second.get();
+    EXPECT_EQ(upgrade.result, Result::UpToDate) << upgrade.error;
+    EXPECT_EQ(user.read("add.dat"), templates.read("add.dat"));
+    EXPECT_EQ(stampOf(user.file("data.mdb")), (DataStamp{1000, "new"}));
 }
 
 TEST(DataStamp, LaterReleasesAndOtherBuildsOfOneReplaceTheData)
