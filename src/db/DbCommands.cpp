@@ -91,6 +91,18 @@ int runSegmentsCommand(std::span<const std::string> args, CommandIo& io)
     const auto listed = listSegments(db, *region, range.value_or(RangeChoice::all()));
     if (!listed.ok())
         return reportUnreadable(io, listed.error);
+    if (listed.value.empty()) {
+        // Nothing of a carrier or a range is an answer; nothing of the region at all is a name
+        // the table does not know.
+        const auto all = countSegments(db, *region, RangeChoice::all());
+        if (!all.ok())
+            return reportUnreadable(io, all.error);
+        if (all.value == 0) {
+            io.err << "qorvane: unknown region '" << *region << "': no segment of "
+                   << kClassificationTable << " lies in it\n";
+            return 1;
+        }
+    }
     for (const auto& segment : listed.value)
         io.out << segment << '\n';
     return finishOutput(io) ? 0 : 1;

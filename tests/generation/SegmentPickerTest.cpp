@@ -57,7 +57,7 @@ TEST_F(SegmentPicker, HasTheDesignedControls)
         {"列表框1", {184, 80, 432, 264}, nullptr},
         {"进度条1", {184, 352, 432, 24}, nullptr},
         {"标签3", {184, 384, 32, 16}, "总计："},
-        {"标签5", {224, 384, 264, 16}, "0个号码段，0个号码"},
+        {"标签5", {224, 384, 264, 16}, "6个号码段，60000个号码"}, // 广东, listed at opening
         {"标签4", {184, 408, 32, 16}, "选中："},
         {"标签6", {224, 408, 264, 16}, "0个号码段，0个号码"},
         {"按钮1", {416, 424, 64, 24}, "插入"},
@@ -78,7 +78,7 @@ TEST_F(SegmentPicker, HasTheDesignedControls)
     EXPECT_EQ(child<QListView>(picker.get(), "列表框1")->selectionMode(),
               QAbstractItemView::ExtendedSelection);
 
-    // The tree: provinces in file order with their cities; the first selected, nothing listed.
+    // The tree: provinces in file order with their cities; the first chosen and listed.
     auto* tree = child<QTreeWidget>(picker.get(), "树型框1");
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("广东"));
@@ -86,8 +86,26 @@ TEST_F(SegmentPicker, HasTheDesignedControls)
     EXPECT_EQ(tree->topLevelItem(0)->child(1)->text(0), QStringLiteral("深圳"));
     EXPECT_EQ(tree->topLevelItem(1)->childCount(), 0);
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
-    EXPECT_TRUE(listed(picker.get()).empty());
+    EXPECT_EQ(listed(picker.get()).size(), 6u);
     EXPECT_TRUE(fakes.messages.shown.empty());
+}
+
+TEST_F(SegmentPicker, ListsTheRegionItOpensOn)
+{
+    writeDatabase();
+    dir.write("add.dat", utf8ToGb18030("北京 北京\r\n广东 广州 深圳\r\n"));
+    auto picker = open();
+    auto* tree = child<QTreeWidget>(picker.get(), "树型框1");
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("北京"));
+    EXPECT_EQ(listed(picker.get()), (Texts{"1390005"}));
+    EXPECT_EQ(label(picker.get(), "标签5"), QStringLiteral("1个号码段，10000个号码"));
+    // So a click on the region shown lists what the list shows already, and can be picked.
+    const QRect shown = tree->visualItemRect(tree->currentItem());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, shown.center());
+    EXPECT_EQ(listed(picker.get()), (Texts{"1390005"}));
+    selectRows(picker.get(), {0}, Qt::NoModifier);
+    click(picker.get(), "按钮1");
+    EXPECT_EQ(picker->pickedSegments(), (Texts{"1390005"}));
 }
 
 TEST_F(SegmentPicker, RadiosNarrowTheListingOfTheChosenRegion)
@@ -252,14 +270,16 @@ TEST_F(SegmentPicker, MissingDatabaseWarnsOnceAndListsNothing)
 TEST_F(SegmentPicker, DamagedDatabaseWarnsAndListsNothing)
 {
     createDamagedClassification(dir.file("data.mdb"));
-    auto picker = open();
-    EXPECT_TRUE(fakes.messages.shown.empty());
+    auto picker = open(); // lists 广东 at once: the damage is in its way
+    ASSERT_EQ(fakes.messages.shown.size(), 1u);
     chooseRegion(picker.get(), "北京");
     EXPECT_TRUE(listed(picker.get()).empty());
     EXPECT_EQ(label(picker.get(), "标签5"), QStringLiteral("0个号码段，0个号码"));
-    ASSERT_EQ(fakes.messages.shown.size(), 1u);
-    EXPECT_EQ(fakes.messages.shown[0].text, "连接数据库失败！请检查数据库文件【data.mdb】");
-    EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Warning);
+    ASSERT_EQ(fakes.messages.shown.size(), 2u);
+    for (const auto& shown : fakes.messages.shown) {
+        EXPECT_EQ(shown.text, "连接数据库失败！请检查数据库文件【data.mdb】");
+        EXPECT_EQ(shown.icon, MessageIcon::Warning);
+    }
 }
 
 TEST_F(SegmentPicker, MissingRegionFileGivesAnEmptyTree)

@@ -98,12 +98,13 @@ SegmentPickerDialog::SegmentPickerDialog(AppContext& context, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     fillTree();
-    // The first region is selected before the connection opens: the list starts empty.
     if (m_tree->topLevelItemCount() > 0)
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &SegmentPickerDialog::listRegion);
 
     m_db = openDataMdb(m_context.programDir, m_context.prompts.messages);
+    // The region shown as chosen is listed at once: a click on it would change nothing.
+    listRegion();
 }
 
 void SegmentPickerDialog::buildRangeGroup()
