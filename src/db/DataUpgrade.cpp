@@ -6,6 +6,7 @@
 
 #include "base/TextFile.h"
 #include "db/DataMdb.h"
+#include "db/SegmentImport.h"
 #include "db/Tables.h"
 
 namespace qorvane {
@@ -117,14 +118,15 @@ bool copyRegionFile(const std::filesystem::path& from, const std::filesystem::pa
     return true;
 }
 
-/// The statements that replace 手机分类 and the stamp with the attached templates'.
+/// The statements that replace 手机分类 and the stamp with the attached templates', with the
+/// user's imported segments laid over the shipped rows again.
 bool replaceClassification(Database& db)
 {
     return db.execute("DROP TABLE IF EXISTS main.手机分类") &&
            db.execute(kCreateClassificationTable) &&
            db.execute("INSERT INTO main.手机分类 (手机ID, 省份, 手机类型) "
                       "SELECT 手机ID, 省份, 手机类型 FROM 模板.手机分类") &&
-           db.execute(kCreateClassificationIndex) &&
+           layImportedSegments(db) && db.execute(kCreateClassificationIndex) &&
            db.execute("DROP TABLE IF EXISTS main.数据版本") &&
            db.execute(kCreateDataVersionTable) &&
            db.execute("INSERT INTO main.数据版本 SELECT 版本, 摘要 FROM 模板.数据版本");

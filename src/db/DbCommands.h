@@ -10,7 +10,8 @@ namespace qorvane {
 int runSegmentsCommand(std::span<const std::string> args, CommandIo& io);
 
 /// `qorvane lookup NUMBER…`: each number with the 省份 and 手机类型 of its segment, tab-separated,
-/// or with "其他" when the segment is not in 手机分类.
+/// or with "其他" when the segment is not in 手机分类; a carrier the table does not give comes
+/// from sys.ini's prefixes.
 int runLookupCommand(std::span<const std::string> args, CommandIo& io);
 
 } // namespace qorvane

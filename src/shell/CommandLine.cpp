@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <ostream>
 
+#include "db/DataCommand.h"
 #include "db/DbCommands.h"
 #include "directory/DirectoryCommand.h"
 #include "generation/GenerateCommand.h"
@@ -44,6 +45,9 @@ constexpr Command kCommands[] = {
     {"generate", "generate SEGMENT...", "every number of 7-digit segments", runGenerateCommand},
     {"lookup", "lookup NUMBER...", "print the region and carrier of each number's segment",
      runLookupCommand, ProgramDirUse::Database},
+    {"data", "data [import FILE]",
+     "segments per prefix and their sources; import a phone.dat or a table", runDataCommand,
+     ProgramDirUse::Database},
     {"pick", "pick CRITERIA [FILE]", "items a move would take (pick --help)", runPickCommand},
     {"export", "export MODE --to BASE [FILE]", "export files (export --help)", runExportCommand,
      ProgramDirUse::Database},
@@ -70,7 +74,7 @@ int printHelp(std::span<const std::string>, CommandIo& io)
               "--dir DIR is given; else the current directory when it holds sys.ini; else\n"
               "$XDG_DATA_HOME/qorvane (~/.local/share/qorvane), made from the installed data\n"
               "files on first use. A newer installed data.mdb replaces the segment table there\n"
-              "and keeps the stored tasks.\n";
+              "and keeps the stored tasks and the imported segments.\n";
     io.out << kProgramFolderLine << io.programDir.path().string() << " (" << io.programDir.reason()
            << ")\n";
     return 0;

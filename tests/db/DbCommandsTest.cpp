@@ -83,6 +83,16 @@ TEST(DbCommands, LookupPrintsRegionAndCarrierOrOther)
                      "13900011234\t其他\n"
                      "139\t其他\n");
     EXPECT_EQ(runCommand({"lookup"}, {}, dir.path()).code, 2);
+
+    // With sys.ini, a segment without a row, or without a carrier, gets its prefix's carrier.
+    std::filesystem::copy_file(QORVANE_SHIPPED_INI, dir.file("sys.ini"));
+    const auto withSettings = runCommand(
+        {"lookup", "19912345678", "19999990000", "19212345678", "13900001234"}, {}, dir.path());
+    EXPECT_EQ(withSettings.code, 0) << withSettings.err;
+    EXPECT_EQ(withSettings.out, "19912345678\t其他\t电信\n"
+                                "19999990000\t广东省深圳市\t电信\n"
+                                "19212345678\t其他\n" // 192 is no carrier's prefix there
+                                "13900001234\t广东省深圳市\t移动\n");
 }
 
 TEST(DbCommands, MissingOrUnusableDatabaseFails)
