@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "import/Utf8Check.h"
+#include "base/Utf8Check.h"
 
 namespace qorvane {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "import/LineStretches.h"
-#include "import/Utf8Check.h"
+#include "base/Utf8Check.h"
 
 namespace qorvane {
 namespace {
