@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Encoding.h"
 #include "base/Utf8Check.h"
 
 namespace qorvane {
@@ -38,6 +39,7 @@ struct Slot {
     std::uint64_t begin = 0; // where the stretch's lines start and end in the text
     std::uint64_t end = 0;
     std::size_t offset = 0; // where `begin` lies in `bytes`
+    std::size_t linesBeyondAscii = 0;
     std::exception_ptr failure;
 
     std::string_view lines() const
@@ -76,6 +78,7 @@ public:
     StretchesRead run(TextSink& sink)
     {
         std::uint64_t position = m_start;
+        std::size_t beyondAscii = 0;
         for (std::uint64_t k = 0;; ++k) {
             Slot& slot = m_slots[k % m_slots.size()];
             {
@@ -91,15 +94,17 @@ public:
                 return {ImportError::CannotRead, true, position};
             case Outcome::NotUtf8:
             case Outcome::LongLine:
-                return {ImportError::None, false, position};
+                return {ImportError::None, false, position, beyondAscii};
             case Outcome::Lines:
             case Outcome::Last:
                 // A stretch that does not start where the last one ended was read from a file
                 // that changed meanwhile: the rest is read in order.
                 if (slot.begin != position)
-                    return {ImportError::None, false, position};
+                    return {ImportError::None, false, position, beyondAscii};
                 m_work.take(slot.lines(), *slot.found);
                 position = slot.end;
+                beyondAscii = std::min<std::size_t>(beyondAscii + slot.linesBeyondAscii,
+                                                    TextDecoder::kLineEvidence);
                 if (slot.outcome == Outcome::Last)
                     return {ImportError::None, true, position};
                 break;
@@ -237,6 +242,7 @@ private:
             return;
         }
         m_work.find(lines, *slot.found);
+        slot.linesBeyondAscii = linesBeyondAscii(lines, TextDecoder::kLineEvidence);
         slot.outcome = ended && endAt == length ? Outcome::Last : Outcome::Lines;
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "import/ImportError.h"
@@ -13,6 +14,9 @@ struct StretchesRead {
     ImportError error = ImportError::None;
     bool whole = false;    // it read to the end of the text
     std::uint64_t end = 0; // otherwise: the start of the line where it stopped
+    // Of the lines before `end`, all UTF-8: how many held a byte beyond ASCII, counted up to
+    // TextDecoder::kLineEvidence (see TextDecoder::resumeAtLine).
+    std::size_t linesBeyondAscii = 0;
 };
 
 /// Works on a UTF-8 text in a positional source from `start` on (a line start) with several
