@@ -7,11 +7,13 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "base/Encoding.h"
 #include "base/Utf8Check.h"
+#include "import/ReaderThreads.h"
 
 namespace qorvane {
 namespace {
@@ -60,25 +62,23 @@ public:
             m_slots[k].turn = k;
             m_slots[k].found = work.newFindings();
         }
-        for (unsigned t = 0; t < threads; ++t)
-            m_threads.emplace_back([this] { runWorker(); });
+        try {
+            for (unsigned t = 0; t < threads; ++t)
+                m_threads.push_back(startReaderThread([this] { runWorker(); }));
+        } catch (const std::system_error&) {
+            // Without all its threads the text is read in one pass instead.
+            stopWorkers();
+        }
     }
 
-    ~Stretches()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopped = true;
-        }
-        m_free.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
-    }
+    ~Stretches() { stopWorkers(); }
 
     StretchesRead run(TextSink& sink)
     {
         std::uint64_t position = m_start;
         std::size_t beyondAscii = 0;
+        if (m_threads.empty())
+            return {ImportError::None, false, position, 0};
         for (std::uint64_t k = 0;; ++k) {
             Slot& slot = m_slots[k % m_slots.size()];
             {
@@ -123,13 +123,23 @@ private:
     const std::uint64_t m_start;
     LineWork& m_work;
     std::vector<Slot> m_slots;
-    std::vector<std::thread> m_threads;
+    std::vector<std::jthread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_ready; // a slot holds its stretch
     std::condition_variable m_free;  // a slot was handed back, or the end
     std::uint64_t m_next = 0;        // the next stretch a worker takes
     std::uint64_t m_lastTurn = UINT64_MAX;
     bool m_stopped = false;
+
+    void stopWorkers()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_free.notify_all();
+        m_threads.clear(); // joins them
+    }
 
     void runWorker()
     {

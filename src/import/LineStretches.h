@@ -25,7 +25,8 @@ struct StretchesRead {
 /// they found to `work` in text order. It stops early, at the start of the stretch, where a
 /// stretch is not UTF-8 or one of its lines runs on for more than a megabyte: the caller reads
 /// on from `end` line by line, as it would have without the threads. Lines depend on nothing
-/// around them, so the result is the same either way.
+/// around them, so the result is the same either way. When its threads cannot be started it reads
+/// nothing and returns at `start`, so that the caller reads it all in one pass.
 StretchesRead readLineStretches(ByteSource& source, std::uint64_t start, TextSink& sink,
                                 LineWork& work);
 

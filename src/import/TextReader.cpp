@@ -7,11 +7,13 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "base/Utf8Check.h"
 #include "import/LineStretches.h"
+#include "import/ReaderThreads.h"
 
 namespace qorvane {
 namespace {
@@ -242,15 +244,21 @@ ImportError readPieces(Buffer& buffer, ByteSource& source, TextDecoder& decoder,
     // hands the pieces to the sink: the two halves of the work overlap.
     PieceQueue queue;
     std::exception_ptr failure; // what the reading thread threw (out of memory, say)
-    std::jthread reader([&] {
-        try {
-            queue.finish(decodePieces(buffer, source, decoder,
-                                      [&](std::string_view piece) { return queue.push(piece); }));
-        } catch (...) {
-            failure = std::current_exception();
-            queue.finish(ImportError::CannotRead);
-        }
-    });
+    std::jthread reader;
+    try {
+        reader = startReaderThread([&] {
+            try {
+                queue.finish(decodePieces(buffer, source, decoder, [&](std::string_view piece) {
+                    return queue.push(piece);
+                }));
+            } catch (...) {
+                failure = std::current_exception();
+                queue.finish(ImportError::CannotRead);
+            }
+        });
+    } catch (const std::system_error&) {
+        return inOnePass(); // no thread to be had: nothing has been read on one yet
+    }
     // However this thread leaves (a stop, or whatever the sink throws), the reader is told to
     // end before it is joined.
     struct StopReader {

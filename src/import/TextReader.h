@@ -17,7 +17,7 @@ TextEncoding textEncodingOf(std::string_view bytes);
 /// time as it is read (in one pass, files and pipes alike), decoded as TextDecoder decodes it:
 /// UTF-16 when its start says so, else line by line, UTF-8 as it stands and other lines as
 /// GB18030. A large file whose sink works line by line is worked on by several threads while
-/// its lines are UTF-8 (readLineStretches).
+/// its lines are UTF-8 (readLineStretches); a thread that cannot be started leaves one pass.
 ImportError readTextFrom(ByteSource& source, TextSink& sink);
 
 /// readTextFrom over a text already in memory.

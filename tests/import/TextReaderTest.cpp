@@ -14,6 +14,7 @@
 
 #include "base/Encoding.h"
 #include "import/NumberExtractor.h"
+#include "import/ReaderThreads.h"
 #include "support/TempDir.h"
 
 namespace qorvane {
@@ -282,6 +283,35 @@ TEST(TextReader, ChineseUtf16WithoutBomIsReadAsUtf16)
         EXPECT_EQ(readTextBytes(bytes, sink), ImportError::None);
         EXPECT_TRUE(sink.received == text);
         EXPECT_GT(sink.numbers.size(), 500u);
+    }
+}
+
+// A reader whose threads cannot be started reads the text in one pass: the same numbers, and
+// the program goes on.
+TEST(TextReader, ThreadsThatCannotStartLeaveOnePass)
+{
+    test::TempDir dir;
+    const std::string wide = "手机１３８１２３４５６７８，电话139　1234　5678\n";
+    const std::string utf8Text = lines(wide, 12u << 20);
+    const std::string gbkText = lines(wide, 3u << 20);
+    const auto utf8 = dir.write("utf8.txt", utf8Text);
+    const auto gbk = dir.write("gbk.txt", utf8ToGb18030(gbkText));
+    auto numbersOf = [](const std::filesystem::path& path, bool lineByLine) {
+        Collector sink(kShipped);
+        sink.keep = false;
+        sink.lineByLine = lineByLine;
+        EXPECT_EQ(readTextFile(path, sink), ImportError::None);
+        sink.finish();
+        return sink.numbers.size();
+    };
+    const std::size_t utf8Numbers = utf8Text.size() / wide.size() * 2;
+    const std::size_t gbkNumbers = gbkText.size() / wide.size() * 2;
+    for (int starting : {0, 1, 2}) {
+        SCOPED_TRACE(starting);
+        failReaderThreadsAfter(starting);
+        EXPECT_EQ(numbersOf(utf8, true), utf8Numbers);
+        EXPECT_EQ(numbersOf(gbk, false), gbkNumbers);
+        failReaderThreadsAfter(-1);
     }
 }
 
