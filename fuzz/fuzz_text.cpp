@@ -16,7 +16,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TextEncoding detected = detectEncoding(bytes);
     const std::string decoded = decodeText(bytes);
     fuzz::check(isValidUtf8(decoded), "decodeText gave no UTF-8");
-    fuzz::check(decoded == toUtf8(bytes, detected), "decodeText is not detect + toUtf8");
+    // A text that is not UTF-8 throughout is read line by line; every other one as it says.
+    if (detected != TextEncoding::Gb18030)
+        fuzz::check(decoded == toUtf8(bytes, detected), "decodeText is not detect + toUtf8");
+
+    // In pieces cut where the input's own bytes say, the decoder gives what it gives whole, when
+    // the start it decides on (its first four bytes or more) tells UTF-16 as the whole does.
+    TextDecoder decoder;
+    std::string pieces;
+    const auto emit = [&](std::string_view utf8) { pieces.append(utf8); };
+    std::size_t decidedOn = 0;
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t piece = 1 + data[at] % 61;
+        decoder.decode(bytes.substr(at, piece), at + piece >= size, emit);
+        at += piece;
+        if (decidedOn == 0 && at >= 4)
+            decidedOn = at;
+    }
+    if (size == 0)
+        decoder.decode({}, true, emit);
+    if (decidedOn == 0)
+        decidedOn = size;
+    if (startingEncoding(bytes.substr(0, decidedOn)) == startingEncoding(bytes))
+        fuzz::check(pieces == decoded, "decoding in pieces differs from decoding whole");
 
     // Back and forth through the other encodings: what is written must read back the same.
     for (TextEncoding to : {TextEncoding::Utf8Bom, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {

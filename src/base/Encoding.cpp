@@ -10,6 +10,12 @@
 #include <uchardet.h>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "base/Utf8Check.h"
+
 namespace qorvane {
 namespace {
 
@@ -60,29 +66,45 @@ bool startsWith(std::string_view s, std::string_view prefix)
     return s.substr(0, prefix.size()) == prefix;
 }
 
-/// Text in UTF-16 without a BOM is mostly ASCII here (digits, punctuation), so every other
-/// byte is zero; plain text in any 8-bit encoding has almost no zero bytes.
-std::optional<TextEncoding> guessUtf16WithoutBom(std::string_view bytes)
+/// Whether a byte may stand high in a UTF-16 code unit of Chinese text: zero for ASCII and
+/// Latin-1, the general punctuation (U+2000 to U+27FF: quotes, dashes, arrows, boxes), the CJK
+/// symbols and kana (U+3000 to U+33FF), the CJK ideographs (U+4E00 to U+9FFF), surrogates, and
+/// the full-width forms (U+FE00 to U+FFFF).
+constexpr bool likelyHighByte(unsigned char b)
 {
-    std::string_view sample = bytes.substr(0, 4096);
-    if (sample.size() < 4)
-        return std::nullopt;
-    std::size_t evenZeros = 0;
-    std::size_t oddZeros = 0;
-    for (std::size_t i = 0; i + 1 < sample.size(); i += 2) {
-        evenZeros += sample[i] == '\0';
-        oddZeros += sample[i + 1] == '\0';
-    }
-    std::size_t pairs = sample.size() / 2;
-    if (oddZeros * 2 > pairs && evenZeros * 8 < pairs)
-        return TextEncoding::Utf16Le;
-    if (evenZeros * 2 > pairs && oddZeros * 8 < pairs)
-        return TextEncoding::Utf16Be;
-    return std::nullopt;
+    return b == 0 || (b >= 0x20 && b <= 0x27) || (b >= 0x30 && b <= 0x33) ||
+           (b >= 0x4E && b <= 0x9F) || (b >= 0xD8 && b <= 0xDF) || b >= 0xFE;
 }
 
-/// As much of a text as decides its encoding; whole files can be hundreds of megabytes.
-constexpr std::size_t kSample = 1 << 20;
+/// UTF-16 without a BOM, told by the bytes of each pair over the start of the text: text that
+/// is mostly ASCII has every other byte zero; mostly Chinese text has its high bytes in the
+/// rows likelyHighByte names, its low bytes spread over every value and seldom zero. Text in an
+/// 8-bit encoding has almost no zero bytes, and no such difference between its odd and even
+/// bytes.
+std::optional<TextEncoding> guessUtf16WithoutBom(std::string_view bytes)
+{
+    const std::string_view sample = bytes.substr(0, std::size_t(64) << 10);
+    const std::size_t pairs = sample.size() / 2;
+    if (pairs < 2)
+        return std::nullopt;
+    std::size_t zeros[2] = {};
+    std::size_t likely[2] = {};
+    for (std::size_t i = 0; i < pairs * 2; ++i) {
+        const auto b = static_cast<unsigned char>(sample[i]);
+        zeros[i & 1] += b == 0;
+        likely[i & 1] += likelyHighByte(b);
+    }
+    for (TextEncoding encoding : {TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        const int high = encoding == TextEncoding::Utf16Le ? 1 : 0;
+        const int low = 1 - high;
+        if (zeros[high] * 2 > pairs && zeros[low] * 8 < pairs)
+            return encoding;
+        if (pairs >= 16 && zeros[low] * 64 <= pairs && likely[high] * 20 >= pairs * 19 &&
+            likely[low] * 4 <= pairs * 3)
+            return encoding;
+    }
+    return std::nullopt;
+}
 
 /// The length of the UTF-8 character that lead byte `c` opens; 0 when `c` opens none.
 int utf8Length(unsigned char c)
@@ -120,7 +142,7 @@ int decodeUtf8(const unsigned char* p, std::size_t left, std::uint32_t& code)
 std::size_t appendValidUtf8(std::string_view bytes, bool final, std::string& out)
 {
     const std::size_t whole = final ? bytes.size() : wholeUtf8Length(bytes);
-    if (isValidUtf8(bytes.substr(0, whole))) {
+    if (isUtf8(bytes.substr(0, whole))) {
         out.append(bytes.substr(0, whole));
         return whole;
     }
@@ -280,38 +302,36 @@ std::string fromUtf8(std::string_view text, TextEncoding to)
     return std::string(text);
 }
 
+TextEncoding startingEncoding(std::string_view head)
+{
+    if (startsWith(head, kUtf8Bom))
+        return TextEncoding::Utf8Bom;
+    if (startsWith(head, kUtf16LeBom))
+        return TextEncoding::Utf16Le;
+    if (startsWith(head, kUtf16BeBom))
+        return TextEncoding::Utf16Be;
+    if (auto utf16 = guessUtf16WithoutBom(head))
+        return *utf16;
+    return TextEncoding::Utf8;
+}
+
 TextEncoding detectEncoding(std::string_view bytes)
 {
-    // A BOM is taken at its word only when UTF-8 follows it: text that is not UTF-8 after all
-    // would reach the rest of the program as invalid bytes.
-    if (startsWith(bytes, kUtf8Bom) && isValidUtf8(bytes.substr(kUtf8Bom.size())))
-        return TextEncoding::Utf8Bom;
-    if (startsWith(bytes, kUtf16LeBom))
-        return TextEncoding::Utf16Le;
-    if (startsWith(bytes, kUtf16BeBom))
-        return TextEncoding::Utf16Be;
-    if (auto utf16 = guessUtf16WithoutBom(bytes))
-        return *utf16;
-    if (isValidUtf8(bytes))
-        return TextEncoding::Utf8;
-
-    std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
-        uchardet_new(), &uchardet_delete);
-    std::string_view sample = bytes.substr(0, kSample);
-    if (uchardet_handle_data(detector.get(), sample.data(), sample.size()) == 0) {
-        uchardet_data_end(detector.get());
-        std::string_view name = uchardet_get_charset(detector.get());
-        if (name == "UTF-16LE")
-            return TextEncoding::Utf16Le;
-        if (name == "UTF-16BE")
-            return TextEncoding::Utf16Be;
-    }
-    return TextEncoding::Gb18030;
+    const TextEncoding start = startingEncoding(bytes);
+    if (start == TextEncoding::Utf16Le || start == TextEncoding::Utf16Be)
+        return start;
+    // A BOM is taken at its word only when UTF-8 follows it throughout.
+    if (start == TextEncoding::Utf8Bom)
+        return isUtf8(bytes.substr(kUtf8Bom.size())) ? start : TextEncoding::Gb18030;
+    return isUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Gb18030;
 }
 
 std::string decodeText(std::string_view bytes)
 {
-    return toUtf8(bytes, detectEncoding(bytes));
+    std::string text;
+    TextDecoder decoder;
+    decoder.decode(bytes, true, [&](std::string_view utf8) { text.append(utf8); });
+    return text;
 }
 
 namespace {
@@ -525,40 +545,181 @@ bool isAscii(std::string_view bytes)
     return (bits & 0x8080808080808080ULL) == 0;
 }
 
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+// Whole lines checked for UTF-8 at once: all of a piece while they are, a few hundred bytes
+// after a line that was not, twice as many after each that was, so that a text with many
+// stray lines is not checked again and again to its end.
+constexpr std::size_t kWidestWindow = std::size_t(1) << 30;
+constexpr std::size_t kNarrowestWindow = 256;
+
+/// Just after the first CR or LF at or after `at`, or kNone.
+std::size_t lineEndFrom(std::string_view s, std::size_t at)
+{
+    const char* p = s.data() + at;
+    const char* end = s.data() + s.size();
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        if (mask != 0)
+            return static_cast<std::size_t>(p - s.data()) + __builtin_ctz(mask) + 1;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\n' || *p == '\r')
+            return static_cast<std::size_t>(p - s.data()) + 1;
+    }
+    return kNone;
+}
+
+/// Just after the last CR or LF in [from, to), or kNone.
+std::size_t lastLineEndIn(std::string_view s, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = to; i > from; --i) {
+        if (s[i - 1] == '\n' || s[i - 1] == '\r')
+            return i;
+    }
+    return kNone;
+}
+
+/// The first byte beyond ASCII in [from, to), or `to`.
+std::size_t firstHighByte(std::string_view s, std::size_t from, std::size_t to)
+{
+    const auto* start = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* p = start + from;
+    const auto* end = start + to;
+#ifdef __SSE2__
+    for (; end - p >= 16; p += 16) {
+        const auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+        if (mask != 0)
+            return static_cast<std::size_t>(p - start) + __builtin_ctz(mask);
+    }
+#endif
+    while (p < end && *p < 0x80)
+        ++p;
+    return static_cast<std::size_t>(p - start);
+}
+
+/// Whether the part of a line from its first byte beyond ASCII is UTF-8, judged on its first
+/// kJudgedBytes when it is longer. A character cut short where the judged bytes or the text end
+/// does not count against it.
+bool judgedUtf8(std::string_view part)
+{
+    // Most GBK lines are told by their first character.
+    std::uint32_t code;
+    if (part.size() >= 4 &&
+        decodeUtf8(reinterpret_cast<const unsigned char*>(part.data()), 4, code) == 0)
+        return false;
+    const bool ended = !part.empty() && (part.back() == '\n' || part.back() == '\r');
+    if (ended && part.size() <= TextDecoder::kJudgedBytes)
+        return isUtf8(part);
+    const std::string_view judged = part.substr(0, TextDecoder::kJudgedBytes);
+    return isUtf8(judged.substr(0, wholeUtf8Length(judged)));
+}
+
+} // namespace
+
+std::size_t linesBeyondAscii(std::string_view text, std::size_t atMost)
+{
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (count < atMost) {
+        const std::size_t high = firstHighByte(text, at, text.size());
+        if (high == text.size())
+            break;
+        ++count;
+        at = lineEndFrom(text, high);
+        if (at == kNone)
+            break;
+    }
+    return count;
+}
+
+/// What one decode() call hands on, gathered so that the receiver gets few stretches: views of
+/// the piece that follow each other are joined, converted text collects in one string.
+class TextDecoder::Handout {
+public:
+    Handout(const Emit& emit, std::string& converted)
+        : m_emit(emit)
+        , m_converted(converted)
+    {
+        m_converted.clear();
+    }
+
+    /// Bytes of the piece (or of a start joined to it) that go on as they stand.
+    void view(std::string_view bytes)
+    {
+        if (bytes.empty())
+            return;
+        flushConverted();
+        if (!m_view.empty() && m_view.data() + m_view.size() == bytes.data()) {
+            m_view = std::string_view(m_view.data(), m_view.size() + bytes.size());
+            return;
+        }
+        flushView();
+        m_view = bytes;
+    }
+
+    /// Where converted text goes.
+    std::string& converted()
+    {
+        flushView();
+        return m_converted;
+    }
+
+    void finish()
+    {
+        flushView();
+        flushConverted();
+    }
+
+private:
+    void flushView()
+    {
+        if (!m_view.empty())
+            m_emit(m_view);
+        m_view = {};
+    }
+    void flushConverted()
+    {
+        if (!m_converted.empty())
+            m_emit(m_converted);
+        m_converted.clear();
+    }
+
+    const Emit& m_emit;
+    std::string& m_converted;
+    std::string_view m_view;
+};
+
 TextDecoder::~TextDecoder()
 {
     if (m_iconv)
         iconv_close(static_cast<iconv_t>(m_iconv));
 }
 
-void TextDecoder::decideAtStart(std::string_view bytes)
+TextEncoding TextDecoder::encoding() const
 {
-    m_state = State::Decided;
-    if (startsWith(bytes, kUtf8Bom))
-        m_encoding = TextEncoding::Utf8Bom;
-    else if (startsWith(bytes, kUtf16LeBom))
-        m_encoding = TextEncoding::Utf16Le;
-    else if (startsWith(bytes, kUtf16BeBom))
-        m_encoding = TextEncoding::Utf16Be;
-    else if (auto utf16 = guessUtf16WithoutBom(bytes))
-        m_encoding = *utf16;
-    else
-        m_state = State::AsciiSoFar;
+    if (m_encoding != TextEncoding::Utf8)
+        return m_encoding;
+    return m_sawGb18030 ? TextEncoding::Gb18030 : TextEncoding::Utf8;
 }
 
-void TextDecoder::decideBeyondAscii(std::string_view bytes, bool final)
+void TextDecoder::resumeAtLine(std::size_t linesBeyondAscii)
 {
-    // `bytes` open with the first byte beyond ASCII. What came before reads the same in UTF-8
-    // and GB18030, so these tell them apart. UTF-16 is told by its zero bytes at the start or
-    // not at all.
-    std::string_view rest = bytes.substr(0, kSample);
-    if (!final || rest.size() < bytes.size())
-        rest = rest.substr(0, wholeUtf8Length(rest));
-    m_state = State::Decided;
-    m_encoding = isValidUtf8(rest) ? TextEncoding::Utf8 : TextEncoding::Gb18030;
+    m_state = State::Lines;
+    m_encoding = TextEncoding::Utf8;
+    m_line = Line::Open;
+    m_evidence = static_cast<int>(std::min<std::size_t>(linesBeyondAscii, kLineEvidence));
 }
 
-void TextDecoder::convert(std::string_view bytes, bool final, std::string& out)
+void TextDecoder::convert(std::string_view bytes, bool complete, std::string& out)
 {
     const bool utf16 = m_encoding == TextEncoding::Utf16Le || m_encoding == TextEncoding::Utf16Be;
     if (!m_iconv) {
@@ -589,8 +750,8 @@ void TextDecoder::convert(std::string_view bytes, bool final, std::string& out)
             out.resize(out.size() * 2);
             continue;
         }
-        if (errno == EINVAL && !final) {
-            m_held.assign(inPtr, inLeft); // a character the piece's end cuts short
+        if (errno == EINVAL && !complete) {
+            m_carry.assign(inPtr, inLeft); // a character the piece's end cuts short
             break;
         }
         // EILSEQ, or a cut character at the very end: one code unit becomes U+FFFD.
@@ -605,50 +766,260 @@ void TextDecoder::convert(std::string_view bytes, bool final, std::string& out)
     out.resize(outPos);
 }
 
-std::string_view TextDecoder::decode(std::string_view bytes, bool final, std::string& scratch)
+void TextDecoder::appendUtf8(std::string_view bytes, bool fromInput, bool complete, Handout& out)
 {
-    scratch.clear();
-    std::string_view in = bytes;
-    if (!m_held.empty()) {
-        m_held.append(bytes);
-        m_joined.swap(m_held);
-        m_held.clear();
-        in = m_joined;
+    if (!m_carry.empty()) {
+        m_joined.assign(m_carry);
+        m_joined.append(bytes);
+        m_carry.clear();
+        bytes = m_joined;
+        fromInput = false;
     }
+    const std::size_t whole = complete ? bytes.size() : wholeUtf8Length(bytes);
+    const std::string_view body = bytes.substr(0, whole);
+    if (fromInput && isUtf8(body))
+        out.view(body);
+    else
+        appendValidUtf8(body, true, out.converted());
+    m_carry.assign(bytes.substr(whole));
+}
+
+void TextDecoder::readOn(std::string_view bytes, bool fromInput, bool complete, Handout& out)
+{
+    if (m_line == Line::Utf8Rest) {
+        appendUtf8(bytes, fromInput, complete, out);
+        return;
+    }
+    m_sawGb18030 = true;
+    if (!m_carry.empty()) {
+        m_joined.assign(m_carry);
+        m_joined.append(bytes);
+        m_carry.clear();
+        bytes = m_joined;
+    }
+    convert(bytes, complete, out.converted());
+}
+
+bool TextDecoder::countLine(std::string_view part)
+{
+    const bool utf8 = judgedUtf8(part);
+    m_evidence = std::clamp(m_evidence + (utf8 ? 1 : -1), -kLineEvidence, kLineEvidence);
+    return utf8;
+}
+
+void TextDecoder::judgeLine(std::string_view part, bool fromInput, bool complete, Handout& out)
+{
+    const bool readAsUtf8 = m_evidence > -kMostlyGbk;
+    m_line = countLine(part) && readAsUtf8 ? Line::Utf8Rest : Line::GbRest;
+    readOn(part, fromInput, complete, out);
+    if (complete)
+        m_line = Line::Open;
+}
+
+std::size_t TextDecoder::passUtf8Lines(std::string_view in, std::size_t pos, bool final,
+                                       Handout& out)
+{
+    const std::size_t n = in.size();
+    const std::size_t limit = n - pos > m_window ? pos + m_window : n;
+    std::size_t runEnd = lastLineEndIn(in, pos, limit);
+    if (runEnd == kNone && limit < n)
+        runEnd = lineEndFrom(in, limit);
+    if (runEnd == kNone || (final && limit == n))
+        runEnd = final ? n : pos;
+    if (runEnd == pos)
+        return pos;
+    const std::string_view run = in.substr(pos, runEnd - pos);
+    std::size_t good = run.size();
+    if (isUtf8(run)) {
+        m_window = std::min(m_window * 2, kWidestWindow);
+    } else {
+        // Up to the line that holds the first byte that is not UTF-8.
+        m_window = kNarrowestWindow;
+        const std::size_t bad = validUtf8Length(run);
+        const std::size_t lineStart = lastLineEndIn(run, 0, bad);
+        good = lineStart == kNone ? 0 : lineStart;
+    }
+    const std::string_view lines = run.substr(0, good);
+    out.view(lines);
+    if (m_evidence < kLineEvidence)
+        m_evidence += static_cast<int>(
+            linesBeyondAscii(lines, static_cast<std::size_t>(kLineEvidence - m_evidence)));
+    return pos + good;
+}
+
+std::size_t TextDecoder::passGbLines(std::string_view in, std::size_t pos, Handout& out)
+{
+    // While the text is known to be mostly GBK every whole line is read as GB18030 (ASCII reads
+    // the same in it), so they are converted together; each line beyond ASCII still counts.
+    std::size_t done = pos; // the end of the whole lines taken
+    while (m_evidence <= -kMostlyGbk) {
+        const std::size_t high = firstHighByte(in, done, in.size());
+        const std::size_t end = high == in.size() ? kNone : lineEndFrom(in, high);
+        if (end == kNone) {
+            // Only ASCII to the end of the piece, or the line of `high` goes on past it: the
+            // whole lines before it are taken.
+            const std::size_t last = lastLineEndIn(in, done, high);
+            if (last != kNone)
+                done = last;
+            break;
+        }
+        countLine(in.substr(high, end - high));
+        done = end;
+    }
+    if (done > pos) {
+        m_sawGb18030 = true;
+        convert(in.substr(pos, done - pos), true, out.converted());
+    }
+    return done;
+}
+
+std::size_t TextDecoder::openLine(std::string_view in, std::size_t pos, bool final, Handout& out)
+{
+    const std::size_t passed =
+        m_evidence > -kMostlyGbk ? passUtf8Lines(in, pos, final, out) : passGbLines(in, pos, out);
+    if (passed > pos)
+        return passed;
+    // One line, or the rest of one whose ASCII start went on before: its ASCII goes on as it
+    // stands, the rest is judged once it ends or is long enough.
+    const std::size_t end = lineEndFrom(in, pos);
+    const std::size_t stop = end == kNone ? in.size() : end;
+    const std::size_t high = firstHighByte(in, pos, stop);
+    out.view(in.substr(pos, high - pos));
+    const std::string_view part = in.substr(high, stop - high);
+    const bool complete = end != kNone || final;
+    if (part.empty())
+        return stop;
+    if (complete || part.size() > kJudgedBytes) {
+        judgeLine(part, true, complete, out);
+    } else {
+        m_held.assign(part);
+        m_line = Line::Held;
+    }
+    return stop;
+}
+
+std::size_t TextDecoder::growHeld(std::string_view in, std::size_t pos, Handout& out)
+{
+    const std::size_t end = lineEndFrom(in, pos);
+    const std::size_t stop = end == kNone ? in.size() : end;
+    const std::size_t take = stop - pos;
+    if (m_held.size() + take <= kJudgedBytes) {
+        m_held.append(in.substr(pos, take));
+        if (end != kNone) {
+            judgeLine(m_held, false, true, out);
+            m_held.clear();
+        }
+        return stop;
+    }
+    // Longer than what is judged: judged on that much, the rest read on as it says.
+    const std::size_t add = kJudgedBytes + 1 - m_held.size();
+    m_held.append(in.substr(pos, add));
+    judgeLine(m_held, false, pos + add == end, out);
+    m_held.clear();
+    return pos + add;
+}
+
+void TextDecoder::decodeLines(std::string_view in, bool final, Handout& out)
+{
+    std::size_t pos = 0;
+    while (pos < in.size()) {
+        switch (m_line) {
+        case Line::Open:
+            pos = openLine(in, pos, final, out);
+            break;
+        case Line::Held:
+            pos = growHeld(in, pos, out);
+            break;
+        case Line::Utf8Rest:
+        case Line::GbRest: {
+            const std::size_t end = lineEndFrom(in, pos);
+            const std::size_t stop = end == kNone ? in.size() : end;
+            readOn(in.substr(pos, stop - pos), true, end != kNone || final, out);
+            if (end != kNone)
+                m_line = Line::Open;
+            pos = stop;
+            break;
+        }
+        }
+    }
+    if (!final)
+        return;
+    if (m_line == Line::Held) {
+        judgeLine(m_held, false, true, out);
+        m_held.clear();
+    } else if (m_line != Line::Open) {
+        readOn({}, false, true, out);
+    }
+    m_line = Line::Open;
+}
+
+void TextDecoder::decode(std::string_view bytes, bool final, const Emit& emit)
+{
+    Handout out(emit, m_converted);
+    std::string_view in = bytes;
     if (m_state == State::Start) {
+        if (!m_start.empty()) {
+            m_startJoined.assign(m_start);
+            m_startJoined.append(bytes);
+            m_start.clear();
+            in = m_startJoined;
+        }
         // A BOM and the zero bytes of UTF-16 need a few bytes to be seen.
         if (in.size() < 4 && !final) {
-            m_held.assign(in);
-            return {};
+            m_start.assign(in);
+            return;
         }
-        decideAtStart(in);
+        m_encoding = startingEncoding(in);
         if (m_encoding == TextEncoding::Utf8Bom)
             in.remove_prefix(kUtf8Bom.size());
         else if (startsWith(in, kUtf16LeBom) && m_encoding == TextEncoding::Utf16Le)
             in.remove_prefix(kUtf16LeBom.size());
         else if (startsWith(in, kUtf16BeBom) && m_encoding == TextEncoding::Utf16Be)
             in.remove_prefix(kUtf16BeBom.size());
+        const bool utf16 =
+            m_encoding == TextEncoding::Utf16Le || m_encoding == TextEncoding::Utf16Be;
+        m_state = utf16 ? State::Utf16 : State::Lines;
     }
-    const bool utf16 = m_encoding == TextEncoding::Utf16Le || m_encoding == TextEncoding::Utf16Be;
-    if (!utf16 && isAscii(in))
-        return in;
-    if (m_state == State::AsciiSoFar) {
-        std::size_t ascii = 0;
-        while (static_cast<unsigned char>(in[ascii]) < 0x80)
-            ++ascii;
-        // A piece that ends in the first byte of the first character beyond ASCII: it cannot
-        // tell the encoding yet, so the character waits for the next piece.
-        if (!final && wholeUtf8Length(in.substr(ascii)) == 0) {
-            m_held.assign(in.substr(ascii));
-            return in.substr(0, ascii);
+    if (m_window == 0)
+        m_window = kWidestWindow;
+    if (m_state == State::Utf16) {
+        std::string_view units = in;
+        if (!m_carry.empty()) {
+            m_joined.assign(m_carry);
+            m_joined.append(in);
+            m_carry.clear();
+            units = m_joined;
         }
-        decideBeyondAscii(in.substr(ascii), final);
+        convert(units, final, out.converted());
+    } else {
+        decodeLines(in, final, out);
     }
-    if (m_encoding == TextEncoding::Utf8 || m_encoding == TextEncoding::Utf8Bom)
-        m_held.assign(in.substr(appendValidUtf8(in, final, scratch)));
-    else
-        convert(in, final, scratch);
-    return scratch;
+    out.finish();
+}
+
+std::string_view TextDecoder::decode(std::string_view bytes, bool final, std::string& scratch)
+{
+    // One stretch of the piece itself is handed back as it is; anything else is gathered.
+    scratch.clear();
+    std::string_view first;
+    bool any = false;
+    bool gathered = false;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    decode(bytes, final, [&](std::string_view utf8) {
+        const auto at = reinterpret_cast<std::uintptr_t>(utf8.data());
+        const bool ofPiece = at >= begin && at + utf8.size() <= begin + bytes.size();
+        if (!any && ofPiece) {
+            first = utf8;
+            any = true;
+            return;
+        }
+        if (any && !gathered)
+            scratch.assign(first);
+        any = true;
+        gathered = true;
+        scratch.append(utf8);
+    });
+    return gathered ? std::string_view(scratch) : first;
 }
 
 namespace {

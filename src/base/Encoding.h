@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,12 +34,18 @@ std::string toUtf8(std::string_view bytes, TextEncoding from);
 /// Converts UTF-8 `text` to `to`, writing a BOM for the BOM-carrying encodings.
 std::string fromUtf8(std::string_view text, TextEncoding to);
 
-/// Tells the encoding of bytes from outside: a BOM first (UTF-8's only when UTF-8 follows it),
-/// then valid UTF-8, then a guess by uchardet, with GB18030 as the fallback (the encoding of the
-/// Windows programs our users had).
+/// How a text that opens with `head` is read: UTF-16 when a BOM says so or when its code units
+/// show (one byte of each pair zero, for ASCII, or the high bytes in the few rows of Chinese and
+/// its punctuation), UTF-8 with a BOM, and Utf8 for every other text: that one is read line by
+/// line (see TextDecoder).
+TextEncoding startingEncoding(std::string_view head);
+
+/// Tells the encoding of bytes from outside: startingEncoding, then Utf8 or Utf8Bom when the
+/// text is UTF-8 throughout, else Gb18030 (the encoding of the Windows programs our users had).
+/// Gb18030 here means: not UTF-8 throughout; decodeText reads such a text line by line.
 TextEncoding detectEncoding(std::string_view bytes);
 
-/// detectEncoding + toUtf8.
+/// The text as UTF-8, read as TextDecoder reads it in one piece.
 std::string decodeText(std::string_view bytes);
 
 /// The iconv name of the character set a web page's charset label stands for, read as browsers
@@ -71,38 +78,85 @@ std::string_view gb18030Tail(std::string_view utf8, std::size_t bytes);
 /// The longest start of `utf8` of whole characters that takes at most `bytes` bytes in GB18030.
 std::string_view gb18030Head(std::string_view utf8, std::size_t bytes);
 
+/// How many lines of `text` hold a byte beyond ASCII, counted up to `atMost`. A line ends after
+/// a CR or an LF.
+std::size_t linesBeyondAscii(std::string_view text, std::size_t atMost);
+
 /// Decodes a text that arrives in pieces (a pipe, a file read in blocks) to UTF-8 as it comes,
-/// never holding it whole, by the tests of detectEncoding: a BOM or UTF-16 without one is told
-/// by the first piece; otherwise plain ASCII goes through untouched, and the first piece that
-/// holds another byte decides between UTF-8 (if that piece is) and GB18030. Invalid bytes
-/// become U+FFFD, so what comes out is always UTF-8.
+/// never holding it whole. A BOM, or UTF-16 without one, is told by the first piece
+/// (startingEncoding). Every other text is read line by line, a line ending after a CR or an
+/// LF: a line that is UTF-8 goes on as it stands, one that is not is read as GB18030, so a stray
+/// byte costs its own line only. A GBK line can be valid UTF-8 by chance (never one that holds
+/// full-width digits), so once a text is known to be mostly GBK such lines are read as GB18030
+/// too: lines beyond ASCII count +1 when UTF-8 and -1 when not, the count held within
+/// +-kLineEvidence, and a UTF-8 line is read as GB18030 while the count before it is at
+/// -kMostlyGbk or below (a few stray lines in a row never get there).
+/// A line is judged on at most kJudgedBytes from its first byte beyond ASCII (those are held
+/// until its end or that many have come); the rest of a longer line follows that judgement.
+/// What comes out is always UTF-8: a byte that starts no character becomes U+FFFD, and a
+/// character cut by a piece's end waits for the next piece.
 class TextDecoder {
 public:
+    /// Receives the decoded text, in stretches that join; each lasts only for the call.
+    using Emit = std::function<void(std::string_view utf8)>;
+
+    static constexpr int kLineEvidence = 16;
+    static constexpr int kMostlyGbk = 4;
+    static constexpr std::size_t kJudgedBytes = std::size_t(64) << 10;
+
     TextDecoder() = default;
     ~TextDecoder();
     TextDecoder(const TextDecoder&) = delete;
     TextDecoder& operator=(const TextDecoder&) = delete;
 
-    /// The UTF-8 of the next piece: `bytes` themselves when they need no change (the common
-    /// case, which costs one scan), else the converted text in `scratch`. A character cut by the
-    /// piece's end waits for the next piece; `final` ends the text. The view lasts until the
-    /// next call.
+    /// Decodes the next piece; `final` ends the text.
+    void decode(std::string_view bytes, bool final, const Emit& emit);
+
+    /// The UTF-8 of the next piece as one view: `bytes` themselves when they need no change (the
+    /// common case, which costs one scan), else the text gathered in `scratch`. The view lasts
+    /// until the next call.
     std::string_view decode(std::string_view bytes, bool final, std::string& scratch);
 
-    /// The encoding decided so far; plain ASCII is taken for UTF-8 until a piece says otherwise.
-    TextEncoding encoding() const { return m_encoding; }
+    /// Starts on an 8-bit text at a line start, after lines that were all UTF-8, of which
+    /// `linesBeyondAscii` held a byte beyond ASCII: how a reader that handed those lines on
+    /// itself goes on.
+    void resumeAtLine(std::size_t linesBeyondAscii);
+
+    /// What the text has been read as so far: UTF-16 or a BOM as the start said; Gb18030 once a
+    /// line was read as GB18030; otherwise Utf8.
+    TextEncoding encoding() const;
 
 private:
-    enum class State { Start, AsciiSoFar, Decided };
+    enum class State { Start, Utf16, Lines };
+    // Where the decoder stands in the current line of an 8-bit text: nothing held (at its start
+    // or after its ASCII bytes), its bytes from the first beyond ASCII held until it can be
+    // judged, or judged and read on as UTF-8 or GB18030 to its end.
+    enum class Line { Open, Held, Utf8Rest, GbRest };
+    class Handout;
 
-    void decideAtStart(std::string_view bytes);
-    void decideBeyondAscii(std::string_view bytes, bool final);
-    void convert(std::string_view bytes, bool final, std::string& out);
+    void decodeLines(std::string_view in, bool final, Handout& out);
+    std::size_t openLine(std::string_view in, std::size_t pos, bool final, Handout& out);
+    std::size_t passUtf8Lines(std::string_view in, std::size_t pos, bool final, Handout& out);
+    std::size_t passGbLines(std::string_view in, std::size_t pos, Handout& out);
+    std::size_t growHeld(std::string_view in, std::size_t pos, Handout& out);
+    void judgeLine(std::string_view part, bool fromInput, bool complete, Handout& out);
+    bool countLine(std::string_view part);
+    void readOn(std::string_view bytes, bool fromInput, bool complete, Handout& out);
+    void appendUtf8(std::string_view bytes, bool fromInput, bool complete, Handout& out);
+    void convert(std::string_view bytes, bool complete, std::string& out);
 
     State m_state = State::Start;
     TextEncoding m_encoding = TextEncoding::Utf8;
-    std::string m_held;   // bytes of a character cut by a piece's end, or a start too short to tell
-    std::string m_joined; // the held bytes and the next piece
+    Line m_line = Line::Open;
+    int m_evidence = 0;
+    bool m_sawGb18030 = false;
+    std::size_t m_window = 0;  // bytes of whole lines checked at once; shrinks after a bad line
+    std::string m_start;       // a start too short to tell
+    std::string m_startJoined; // that start and the next piece
+    std::string m_held;        // the held part of a line
+    std::string m_carry;       // a character cut by a piece's end
+    std::string m_joined;      // the carried bytes and the next piece
+    std::string m_converted;   // converted text, gathered for one hand-out
     void* m_iconv = nullptr;
 };
 

@@ -82,16 +82,26 @@ std::string_view TextInput::next(std::size_t keep)
     }
     m_end = got == 0;
     m_bytesRead += static_cast<std::uint64_t>(got);
-    const std::string_view text =
-        m_decoder.decode(std::string_view(fresh, static_cast<std::size_t>(got)), m_end, m_scratch);
-    // Plain text stays where it was read (less a BOM); decoded text is copied in after the kept
-    // bytes, into a buffer grown if decoding made it longer.
-    const bool inPlace = text.data() >= fresh && text.data() < fresh + kBlock;
-    if (!inPlace && m_buffer.size() < keep + text.size())
-        m_buffer.resize(keep + text.size());
-    if (!text.empty() && text.data() != m_buffer.data() + keep)
-        std::memmove(m_buffer.data() + keep, text.data(), text.size());
-    m_size = keep + text.size();
+    // Text that needs no change stays where it was read; the rest of the piece's text, once a
+    // stretch of it differs (a BOM left out, a converted line, a line held from the last piece),
+    // is gathered and copied in after it.
+    std::size_t inPlace = 0;
+    bool gathering = false;
+    m_scratch.clear();
+    m_decoder.decode(std::string_view(fresh, static_cast<std::size_t>(got)), m_end,
+                     [&](std::string_view text) {
+                         if (!gathering && text.data() == fresh + inPlace) {
+                             inPlace += text.size();
+                             return;
+                         }
+                         gathering = true;
+                         m_scratch.append(text);
+                     });
+    m_size = keep + inPlace + m_scratch.size();
+    if (m_buffer.size() < m_size)
+        m_buffer.resize(m_size);
+    if (!m_scratch.empty())
+        std::memcpy(m_buffer.data() + keep + inPlace, m_scratch.data(), m_scratch.size());
     return std::string_view(m_buffer.data(), m_size);
 }
 

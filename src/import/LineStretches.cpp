@@ -7,10 +7,13 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "import/Utf8Check.h"
+#include "base/Encoding.h"
+#include "base/Utf8Check.h"
+#include "import/ReaderThreads.h"
 
 namespace qorvane {
 namespace {
@@ -38,6 +41,7 @@ struct Slot {
     std::uint64_t begin = 0; // where the stretch's lines start and end in the text
     std::uint64_t end = 0;
     std::size_t offset = 0; // where `begin` lies in `bytes`
+    std::size_t linesBeyondAscii = 0;
     std::exception_ptr failure;
 
     std::string_view lines() const
@@ -58,24 +62,23 @@ public:
             m_slots[k].turn = k;
             m_slots[k].found = work.newFindings();
         }
-        for (unsigned t = 0; t < threads; ++t)
-            m_threads.emplace_back([this] { runWorker(); });
+        try {
+            for (unsigned t = 0; t < threads; ++t)
+                m_threads.push_back(startReaderThread([this] { runWorker(); }));
+        } catch (const std::system_error&) {
+            // Without all its threads the text is read in one pass instead.
+            stopWorkers();
+        }
     }
 
-    ~Stretches()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopped = true;
-        }
-        m_free.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
-    }
+    ~Stretches() { stopWorkers(); }
 
     StretchesRead run(TextSink& sink)
     {
         std::uint64_t position = m_start;
+        std::size_t beyondAscii = 0;
+        if (m_threads.empty())
+            return {ImportError::None, false, position, 0};
         for (std::uint64_t k = 0;; ++k) {
             Slot& slot = m_slots[k % m_slots.size()];
             {
@@ -91,15 +94,17 @@ public:
                 return {ImportError::CannotRead, true, position};
             case Outcome::NotUtf8:
             case Outcome::LongLine:
-                return {ImportError::None, false, position};
+                return {ImportError::None, false, position, beyondAscii};
             case Outcome::Lines:
             case Outcome::Last:
                 // A stretch that does not start where the last one ended was read from a file
                 // that changed meanwhile: the rest is read in order.
                 if (slot.begin != position)
-                    return {ImportError::None, false, position};
+                    return {ImportError::None, false, position, beyondAscii};
                 m_work.take(slot.lines(), *slot.found);
                 position = slot.end;
+                beyondAscii = std::min<std::size_t>(beyondAscii + slot.linesBeyondAscii,
+                                                    TextDecoder::kLineEvidence);
                 if (slot.outcome == Outcome::Last)
                     return {ImportError::None, true, position};
                 break;
@@ -118,13 +123,23 @@ private:
     const std::uint64_t m_start;
     LineWork& m_work;
     std::vector<Slot> m_slots;
-    std::vector<std::thread> m_threads;
+    std::vector<std::jthread> m_threads;
     std::mutex m_mutex;
     std::condition_variable m_ready; // a slot holds its stretch
     std::condition_variable m_free;  // a slot was handed back, or the end
     std::uint64_t m_next = 0;        // the next stretch a worker takes
     std::uint64_t m_lastTurn = UINT64_MAX;
     bool m_stopped = false;
+
+    void stopWorkers()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_free.notify_all();
+        m_threads.clear(); // joins them
+    }
 
     void runWorker()
     {
@@ -237,6 +252,7 @@ private:
             return;
         }
         m_work.find(lines, *slot.found);
+        slot.linesBeyondAscii = linesBeyondAscii(lines, TextDecoder::kLineEvidence);
         slot.outcome = ended && endAt == length ? Outcome::Last : Outcome::Lines;
     }
 };

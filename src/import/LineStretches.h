@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "import/ImportError.h"
@@ -13,6 +14,9 @@ struct StretchesRead {
     ImportError error = ImportError::None;
     bool whole = false;    // it read to the end of the text
     std::uint64_t end = 0; // otherwise: the start of the line where it stopped
+    // Of the lines before `end`, all UTF-8: how many held a byte beyond ASCII, counted up to
+    // TextDecoder::kLineEvidence (see TextDecoder::resumeAtLine).
+    std::size_t linesBeyondAscii = 0;
 };
 
 /// Works on a UTF-8 text in a positional source from `start` on (a line start) with several
@@ -21,7 +25,8 @@ struct StretchesRead {
 /// they found to `work` in text order. It stops early, at the start of the stretch, where a
 /// stretch is not UTF-8 or one of its lines runs on for more than a megabyte: the caller reads
 /// on from `end` line by line, as it would have without the threads. Lines depend on nothing
-/// around them, so the result is the same either way.
+/// around them, so the result is the same either way. When its threads cannot be started it reads
+/// nothing and returns at `start`, so that the caller reads it all in one pass.
 StretchesRead readLineStretches(ByteSource& source, std::uint64_t start, TextSink& sink,
                                 LineWork& work);
 

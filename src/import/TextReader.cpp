@@ -7,26 +7,24 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/Utf8Check.h"
 #include "import/LineStretches.h"
-#include "import/Utf8Check.h"
+#include "import/ReaderThreads.h"
 
 namespace qorvane {
 namespace {
 
-constexpr std::size_t kPiece = 4u << 20;
-// One read(2) takes at most this much: the bytes are checked and scanned while they are still
-// in the processor's cache, which a read of a whole piece would have left.
+// One read(2) takes at most this much: the bytes are decoded and scanned while they are still
+// in the processor's cache.
 constexpr std::size_t kRead = 256u << 10;
-// detectEncoding guesses from the start of a text; this much of it decides.
-constexpr std::size_t kSample = 1u << 20;
-
-bool isUtf8Encoding(TextEncoding encoding)
-{
-    return encoding == TextEncoding::Utf8 || encoding == TextEncoding::Utf8Bom;
-}
+// The start of a text read before the rest: it tells UTF-16, and whether the text is long
+// enough for the threads.
+constexpr std::size_t kHead = 1u << 20;
+constexpr std::size_t kPiece = kHead + kRead;
 
 /// A text in memory, read like a file.
 class MemorySource : public ByteSource {
@@ -81,119 +79,39 @@ struct Buffer {
     /// Reads until the buffer holds more than a sample, or the whole text.
     ImportError fillHead(ByteSource& source)
     {
-        while (more && filled <= kSample) {
+        while (more && filled <= kHead) {
             if (ImportError error = fill(source); error != ImportError::None)
                 return error;
         }
         return ImportError::None;
     }
-
-    void drop(std::size_t n)
-    {
-        std::memmove(bytes.data(), bytes.data() + n, filled - n);
-        filled -= n;
-    }
 };
-
-/// The encoding of a text that opens with `head` (all of it, unless `more`): detectEncoding over
-/// the first megabyte, and UTF-8 only if all of the head is UTF-8. The rest is not looked at
-/// here: each later piece is checked as it is read (see readTextFrom).
-TextEncoding encodingOf(std::string_view head, bool more)
-{
-    if (!more && head.size() <= kSample)
-        return detectEncoding(head);
-    const std::string_view sample = head.substr(0, wholeUtf8Length(head.substr(0, kSample)));
-    const TextEncoding encoding = detectEncoding(sample);
-    if (!isUtf8Encoding(encoding))
-        return encoding;
-    const std::string_view rest = head.substr(sample.size());
-    if (isUtf8(more ? rest.substr(0, wholeUtf8Length(rest)) : rest))
-        return encoding;
-    // What detectEncoding says of a text that is not UTF-8 after all: its other tests look at the
-    // first megabyte only, and a byte that UTF-8 never holds rules UTF-8 out.
-    std::string probe(head.substr(0, kSample));
-    probe += '\xFF';
-    return detectEncoding(probe);
-}
-
-/// Where a piece of `bytes` in `encoding` may end without cutting a character: anywhere in
-/// UTF-8 (stretches join), after a line feed for GB18030 (never part of a multibyte
-/// character), between code units outside a surrogate pair for UTF-16. 0 when the piece should
-/// wait for more bytes; a full buffer without a line feed is cut anyway, and iconv marks the
-/// split character.
-std::size_t safeCut(std::string_view bytes, TextEncoding encoding, bool full)
-{
-    if (isUtf8Encoding(encoding))
-        return bytes.size();
-    if (encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be) {
-        std::size_t cut = bytes.size() & ~std::size_t{1};
-        const std::size_t high = encoding == TextEncoding::Utf16Le ? 1 : 0;
-        if (cut >= 2) {
-            auto b = static_cast<unsigned char>(bytes[cut - 2 + high]);
-            if (b >= 0xD8 && b <= 0xDB)
-                cut -= 2;
-        }
-        return cut;
-    }
-    const std::size_t lf = bytes.rfind('\n');
-    if (lf != std::string_view::npos)
-        return lf + 1;
-    return full ? bytes.size() : 0;
-}
 
 } // namespace
 
 TextEncoding textEncodingOf(std::string_view bytes)
 {
-    MemorySource source(bytes);
-    Buffer buffer;
-    if (buffer.fillHead(source) != ImportError::None)
-        return TextEncoding::Utf8;
-    return encodingOf(buffer.view(), buffer.more);
+    const std::string_view head = bytes.substr(0, kHead);
+    return detectEncoding(head.size() < bytes.size() ? head.substr(0, wholeUtf8Length(head))
+                                                     : head);
 }
 
 namespace {
 
-/// Reads the rest of a text after its head and decodes it, handing each piece of UTF-8 to
-/// `emit`, which returns false to stop.
+/// Decodes a text from what `buffer` holds on, reading the rest from `source`, and hands each
+/// stretch of UTF-8 to `emit`, which returns false to stop.
 template <typename Emit>
-ImportError decodePieces(Buffer& buffer, ByteSource& source, TextEncoding encoding, Emit&& emit)
+ImportError decodePieces(Buffer& buffer, ByteSource& source, TextDecoder& decoder, Emit&& emit)
 {
-    bool first = true;
     for (;;) {
-        std::size_t cut = buffer.filled;
-        if (isUtf8Encoding(encoding))
-            cut = buffer.more ? wholeUtf8Length(buffer.view()) : buffer.filled;
-        else if (buffer.more)
-            cut = safeCut(buffer.view(), encoding, buffer.full());
-        if (cut > 0) {
-            std::string_view piece = buffer.view().substr(0, cut);
-            const std::size_t bom =
-                first && encoding == TextEncoding::Utf8Bom ? std::min<std::size_t>(3, cut) : 0;
-            piece.remove_prefix(bom);
-            first = false;
-            if (isUtf8Encoding(encoding) && !isUtf8(piece)) {
-                // A text that looked like UTF-8 and is not, from some line on (a GBK file
-                // whose first megabyte is ASCII, say): that line and the rest are read as
-                // GB18030, the fallback for text that is not UTF-8.
-                const std::size_t bad = validUtf8Length(piece);
-                const std::size_t newline = piece.substr(0, bad).rfind('\n');
-                const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
-                if (lineStart > 0 && !emit(piece.substr(0, lineStart)))
-                    return ImportError::Stopped;
-                buffer.drop(bom + lineStart);
-                encoding = TextEncoding::Gb18030;
-                continue;
-            }
-            // A U+FEFF that happens to open a later UTF-16 piece is dropped like a BOM: it is
-            // invisible either way.
-            const bool handedOn =
-                isUtf8Encoding(encoding) ? emit(piece) : emit(toUtf8(piece, encoding));
-            if (!handedOn)
-                return ImportError::Stopped;
-            buffer.drop(cut);
-        }
-        if (!buffer.more)
+        const bool final = !buffer.more;
+        bool stopped = false;
+        decoder.decode(buffer.view(), final,
+                       [&](std::string_view piece) { stopped = stopped || !emit(piece); });
+        if (stopped)
+            return ImportError::Stopped;
+        buffer.filled = 0;
+        if (final)
             return ImportError::None;
         if (ImportError error = buffer.fill(source); error != ImportError::None)
             return error;
@@ -309,30 +227,38 @@ private:
     std::uint64_t m_at;
 };
 
-/// Decodes the rest of a text from `buffer` and `source` as `encoding` and hands it to `sink`.
-ImportError readPieces(Buffer& buffer, ByteSource& source, TextEncoding encoding, TextSink& sink)
+/// Decodes the text from `buffer` and `source` and hands it to `sink`.
+ImportError readPieces(Buffer& buffer, ByteSource& source, TextDecoder& decoder, TextSink& sink)
 {
-    if (!buffer.more || std::thread::hardware_concurrency() < 2) {
-        return decodePieces(buffer, source, encoding, [&](std::string_view piece) {
+    const auto inOnePass = [&] {
+        return decodePieces(buffer, source, decoder, [&](std::string_view piece) {
             if (sink.stopRequested())
                 return false;
             sink.text(piece);
             return true;
         });
-    }
+    };
+    if (!buffer.more || std::thread::hardware_concurrency() < 2)
+        return inOnePass();
     // A text longer than its head is read and decoded on a thread of its own while this one
     // hands the pieces to the sink: the two halves of the work overlap.
     PieceQueue queue;
     std::exception_ptr failure; // what the reading thread threw (out of memory, say)
-    std::jthread reader([&] {
-        try {
-            queue.finish(decodePieces(buffer, source, encoding,
-                                      [&](std::string_view piece) { return queue.push(piece); }));
-        } catch (...) {
-            failure = std::current_exception();
-            queue.finish(ImportError::CannotRead);
-        }
-    });
+    std::jthread reader;
+    try {
+        reader = startReaderThread([&] {
+            try {
+                queue.finish(decodePieces(buffer, source, decoder, [&](std::string_view piece) {
+                    return queue.push(piece);
+                }));
+            } catch (...) {
+                failure = std::current_exception();
+                queue.finish(ImportError::CannotRead);
+            }
+        });
+    } catch (const std::system_error&) {
+        return inOnePass(); // no thread to be had: nothing has been read on one yet
+    }
     // However this thread leaves (a stop, or whatever the sink throws), the reader is told to
     // end before it is joined.
     struct StopReader {
@@ -358,22 +284,30 @@ ImportError readTextFrom(ByteSource& source, TextSink& sink)
     Buffer buffer;
     if (ImportError error = buffer.fillHead(source); error != ImportError::None)
         return error;
-    const TextEncoding encoding = encodingOf(buffer.view(), buffer.more);
-    // A large UTF-8 file whose receiver works line by line is worked on by several threads.
+    const TextEncoding start = startingEncoding(buffer.view());
+    // A large file whose receiver works line by line, UTF-8 as far as its head shows, is worked
+    // on by several threads for as long as its lines are UTF-8.
     LineWork* work = sink.lineWork();
     std::uint64_t size = 0;
-    if (work && buffer.more && isUtf8Encoding(encoding) && source.positional(size) &&
-        worthStretches(size)) {
-        const std::uint64_t start = encoding == TextEncoding::Utf8Bom ? 3 : 0;
-        const StretchesRead read = readLineStretches(source, start, sink, *work);
+    const std::uint64_t from = start == TextEncoding::Utf8Bom ? 3 : 0;
+    const auto headIsUtf8 = [&] {
+        const std::string_view head = buffer.view().substr(from);
+        return isUtf8(head.substr(0, wholeUtf8Length(head)));
+    };
+    if (work && buffer.more && (start == TextEncoding::Utf8 || start == TextEncoding::Utf8Bom) &&
+        source.positional(size) && worthStretches(size) && headIsUtf8()) {
+        const StretchesRead read = readLineStretches(source, from, sink, *work);
         if (read.whole)
             return read.error;
-        // The rest from a line start, in order, as the UTF-8 it has been so far.
+        // The rest from a line start, in order, as the decoder would go on after those lines.
         SourceFrom rest(source, read.end);
         Buffer restBuffer;
-        return readPieces(restBuffer, rest, TextEncoding::Utf8, sink);
+        TextDecoder decoder;
+        decoder.resumeAtLine(read.linesBeyondAscii);
+        return readPieces(restBuffer, rest, decoder, sink);
     }
-    return readPieces(buffer, source, encoding, sink);
+    TextDecoder decoder;
+    return readPieces(buffer, source, decoder, sink);
 }
 
 ImportError readTextBytes(std::string_view bytes, TextSink& sink)

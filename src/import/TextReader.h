@@ -10,15 +10,14 @@
 
 namespace qorvane {
 
-/// The encoding decodeText would choose for `bytes` (a BOM, UTF-16 without one, UTF-8, then
-/// uchardet with GB18030 as the fallback), judged from the first megabyte as readTextFrom does
-/// at its start.
+/// What detectEncoding says of the first megabyte of `bytes` (whole characters of it).
 TextEncoding textEncodingOf(std::string_view bytes);
 
 /// Hands the text `source` holds, in any encoding, to `sink` as UTF-8 running text, a piece at a
-/// time as it is read (in one pass, files and pipes alike): UTF-8 as it stands, other encodings
-/// converted piece by piece. The first megabyte tells the encoding. A text taken for UTF-8 is
-/// checked piece by piece, and from the first line that is not UTF-8 on it is read as GB18030.
+/// time as it is read (in one pass, files and pipes alike), decoded as TextDecoder decodes it:
+/// UTF-16 when its start says so, else line by line, UTF-8 as it stands and other lines as
+/// GB18030. A large file whose sink works line by line is worked on by several threads while
+/// its lines are UTF-8 (readLineStretches); a thread that cannot be started leaves one pass.
 ImportError readTextFrom(ByteSource& source, TextSink& sink);
 
 /// readTextFrom over a text already in memory.

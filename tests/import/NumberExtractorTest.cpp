@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Encoding.h"
-#include "import/Utf8Check.h"
+#include "base/Utf8Check.h"
 #include "support/Pcre2Pattern.h"
 
 namespace qorvane {

@@ -14,14 +14,22 @@
 
 #include "base/Encoding.h"
 #include "import/NumberExtractor.h"
+#include "import/ReaderThreads.h"
 #include "support/TempDir.h"
 
 namespace qorvane {
 namespace {
 
+const RecognitionRule kShipped{0x3F8, true}; // 13 to 19, written forms too
+
 /// Keeps the text and the numbers a reader hands on; `afterPiece` runs after each piece.
 class Collector : public TextSink {
 public:
+    explicit Collector(const RecognitionRule& rule = RecognitionRule::classic())
+        : m_extractor(rule, [this](std::string_view n) { numbers.emplace_back(n); })
+    {
+    }
+
     std::string received;
     std::uint64_t bytes = 0;
     bool keep = true;
@@ -40,10 +48,13 @@ public:
     }
     void cell(std::string_view, std::uint32_t) override {}
     bool stopRequested() const override { return stop && stop(); }
+    LineWork* lineWork() override { return lineByLine ? m_extractor.lineWork() : nullptr; }
+
+    bool lineByLine = false; // as the extraction routine: large UTF-8 files on several threads
+    void finish() { m_extractor.finish(); }
 
 private:
-    NumberExtractor m_extractor{RecognitionRule::classic(),
-                                [this](std::string_view n) { numbers.emplace_back(n); }};
+    NumberExtractor m_extractor;
 };
 
 std::string lines(std::string_view line, std::size_t bytes)
@@ -191,6 +202,117 @@ TEST(TextReader, Utf8BomBeforeTextThatIsNotUtf8IsNotTakenAtItsWord)
     EXPECT_TRUE(isValidUtf8(late.received));
     EXPECT_TRUE(late.received.ends_with("\n" + tail));
     EXPECT_EQ(late.numbers.size(), tail.size() / std::string_view("客户 13800138000\n").size());
+}
+
+// One stray byte costs its own line: the lines after it that are UTF-8 are read as UTF-8, on
+// one thread or several, wherever the byte stands.
+TEST(TextReader, StrayByteCostsOnlyItsOwnLine)
+{
+    const std::string wide = "手机１３８１２３４５６７８，电话139　1234　5678\n";
+    std::string ten;
+    for (int i = 0; i < 10; ++i)
+        ten += wide;
+    const std::string ascii = lines("abcdefghijklmnopqrstuvwxyz 0123456789\n", 1100000);
+    const std::string half = lines(wide, 7u << 20);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t numbers;
+    };
+    const Case cases[] = {
+        {"after a megabyte of ASCII", ascii + "caf\xE9\n" + ten, 20},
+        {"on the first line", "caf\xE9\n" + ten + ascii, 20},
+        {"inside the first megabyte", ten + "caf\xE9\n" + ten + ascii + ten, 60},
+        {"in the middle of a large file", half + "caf\xE9\n" + half,
+         2 * half.size() / wide.size() * 2},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.write("stray.txt", c.bytes);
+        for (bool lineByLine : {false, true}) {
+            Collector sink(kShipped);
+            sink.lineByLine = lineByLine;
+            sink.keep = !lineByLine;
+            EXPECT_EQ(readTextFile(path, sink), ImportError::None);
+            sink.finish();
+            EXPECT_EQ(sink.numbers.size(), c.numbers);
+            if (!lineByLine) {
+                EXPECT_TRUE(sink.received == decodeText(c.bytes));
+                EXPECT_NE(sink.received.find("caf\uFFFD\n"), std::string::npos);
+            }
+        }
+    }
+}
+
+// A text in GB18030 may run on for megabytes without a line feed (or end its lines with CR
+// only): a number whose characters straddle any place where the reading cuts it is still found.
+TEST(TextReader, Gb18030WithoutLineFeedsKeepsNumbersAcrossCuts)
+{
+    const std::string number = utf8ToGb18030("１３８１２３４５６７８");
+    const std::string filler = utf8ToGb18030("客户联系，");
+    for (const char* end : {"；", "\r"}) {
+        const std::string gbkEnd = utf8ToGb18030(end);
+        std::string text;
+        while (text.size() < (4u << 20) - 64)
+            text += filler + gbkEnd;
+        // The number starts at every place in the last 24 bytes before four megabytes.
+        for (std::size_t shift = 0; shift < 24; ++shift) {
+            std::string bytes = text;
+            bytes.append((4u << 20) - 24 + shift - bytes.size(), ' ');
+            bytes += number + gbkEnd + text;
+            Collector sink(kShipped);
+            sink.keep = false;
+            EXPECT_EQ(readTextBytes(bytes, sink), ImportError::None);
+            sink.finish();
+            EXPECT_EQ(sink.numbers, std::vector<std::string>{"13812345678"}) << shift;
+        }
+    }
+}
+
+TEST(TextReader, ChineseUtf16WithoutBomIsReadAsUtf16)
+{
+    std::string text;
+    for (int i = 0; text.size() < (3u << 20); ++i)
+        text += "我们的客户遍布全国各地，欢迎来电咨询。" +
+                (i % 100 == 0 ? "联系电话：1380013" + std::to_string(8000 + i % 2000) : "") +
+                "\r\n";
+    for (TextEncoding encoding : {TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        const std::string bytes = fromUtf8(text, encoding).substr(2);
+        Collector sink;
+        EXPECT_EQ(readTextBytes(bytes, sink), ImportError::None);
+        EXPECT_TRUE(sink.received == text);
+        EXPECT_GT(sink.numbers.size(), 500u);
+    }
+}
+
+// A reader whose threads cannot be started reads the text in one pass: the same numbers, and
+// the program goes on.
+TEST(TextReader, ThreadsThatCannotStartLeaveOnePass)
+{
+    test::TempDir dir;
+    const std::string wide = "手机１３８１２３４５６７８，电话139　1234　5678\n";
+    const std::string utf8Text = lines(wide, 12u << 20);
+    const std::string gbkText = lines(wide, 3u << 20);
+    const auto utf8 = dir.write("utf8.txt", utf8Text);
+    const auto gbk = dir.write("gbk.txt", utf8ToGb18030(gbkText));
+    auto numbersOf = [](const std::filesystem::path& path, bool lineByLine) {
+        Collector sink(kShipped);
+        sink.keep = false;
+        sink.lineByLine = lineByLine;
+        EXPECT_EQ(readTextFile(path, sink), ImportError::None);
+        sink.finish();
+        return sink.numbers.size();
+    };
+    const std::size_t utf8Numbers = utf8Text.size() / wide.size() * 2;
+    const std::size_t gbkNumbers = gbkText.size() / wide.size() * 2;
+    for (int starting : {0, 1, 2}) {
+        SCOPED_TRACE(starting);
+        failReaderThreadsAfter(starting);
+        EXPECT_EQ(numbersOf(utf8, true), utf8Numbers);
+        EXPECT_EQ(numbersOf(gbk, false), gbkNumbers);
+        failReaderThreadsAfter(-1);
+    }
 }
 
 } // namespace

@@ -48,6 +48,8 @@ TEST(ListCommandsTest, ReadLinesFromStandardInputOrFile)
         // Input that is not UTF-8 is decoded at the edge.
         {{"sort"}, fromUtf8("乙\r\n甲\r\n", TextEncoding::Utf16Le), "乙\n甲\n"},
         {{"dedupe"}, "13800000001\n" + utf8ToGb18030("号码\n号码\n"), "13800000001\n号码\n"},
+        // A stray byte costs its own line only.
+        {{"dedupe"}, "号码\ncaf\xE9\n号码\n", "号码\ncaf\uFFFD\n"},
     };
     for (const auto& c : cases) {
         auto result = runCommand(c.args, c.input, dir.path());

@@ -1,4 +1,4 @@
-#include "import/Utf8Check.h"
+#include "base/Utf8Check.h"
 
 #include <atomic>
 #include <cstdint>
