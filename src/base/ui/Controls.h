@@ -69,9 +69,8 @@ inline QLabel* makeNote(QWidget* parent, const char* name, const char* caption, 
     return label;
 }
 
-/// Moves the children that the design placed on the group box's top border (which this style
-/// draws under the title, not through it) just inside it, keeping their size.
-inline void keepInsideFrame(QGroupBox* box)
+/// The part of a group box inside its frame, below its title, as the style draws it.
+inline QRect frameContents(const QGroupBox* box)
 {
     QStyleOptionGroupBox option;
     option.initFrom(box);
@@ -79,10 +78,15 @@ inline void keepInsideFrame(QGroupBox* box)
     option.textAlignment = box->alignment();
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
     option.lineWidth = 1;
-    const int top =
-        box->style()
-            ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box)
-            .top();
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents,
+                                        box);
+}
+
+/// Moves the children that the design placed on the group box's top border (which this style
+/// draws under the title, not through it) just inside it, keeping their size.
+inline void keepInsideFrame(QGroupBox* box)
+{
+    const int top = frameContents(box).top();
     for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->y() < top)
             child->move(child->x(), top);

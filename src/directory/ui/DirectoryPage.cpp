@@ -14,6 +14,7 @@
 #include "base/ErrorReport.h"
 #include "base/ui/Controls.h"
 #include "base/ui/QtPrompts.h"
+#include "base/ui/Stretch.h"
 #include "directory/DirectorySearch.h"
 #include "directory/ui/DirectoryRecordModel.h"
 #include "directory/ui/DirectoryTaskDialog.h"
@@ -65,6 +66,13 @@ DirectoryPage::DirectoryPage(AppContext& context, QWidget* parent, DirectoryTimi
     m_lastUrl->setObjectName(QStringLiteral("编辑框2"));
     m_lastUrl->setGeometry(22, 302, 632, 192);
     m_lastUrl->setVisible(false);
+
+    // A larger window gives its height to the records (ten tasks fit their list as it is) and
+    // its width to both lists; the bar stays below the records.
+    auto* stretch = new Stretch(this, kPageDesignSize);
+    stretch->add(m_taskView, follow::kWiden).add(m_progress, follow::kDownWiden);
+    for (QTableView* view : m_recordViews)
+        stretch->add(view, follow::kGrow);
 
     m_tick = new QTimer(this);
     m_tick->setInterval(kTickMs);

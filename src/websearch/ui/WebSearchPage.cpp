@@ -11,6 +11,7 @@
 
 #include "base/ui/Controls.h"
 #include "base/ui/QtPrompts.h"
+#include "base/ui/Stretch.h"
 #include "db/DataMdb.h"
 #include "websearch/EngineHosts.h"
 #include "websearch/ResultExport.h"
@@ -72,6 +73,13 @@ WebSearchPage::WebSearchPage(AppContext& context, QWidget* parent, const CrawlTi
     m_shownStatus.fill(SlotStatus::Stopped);
     buildTaskPart();
     buildResultPart();
+
+    // A larger window gives its height to the results (ten tasks fit their list as it is) and
+    // its width to both lists and the bar.
+    auto* stretch = new Stretch(this, kPageDesignSize);
+    stretch->add(m_taskView, follow::kWiden).add(m_progress, follow::kWiden);
+    for (QTableView* view : m_resultViews)
+        stretch->add(view, follow::kGrow);
 
     m_refresh = new QTimer(this);
     m_refresh->setObjectName(QStringLiteral("结果刷新"));
