@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTimer>
 
 namespace qorvane::controls {
 
@@ -91,6 +94,24 @@ inline void keepInsideFrame(QGroupBox* box)
         if (child->y() < top)
             child->move(child->x(), top);
     }
+}
+
+/// Selects the whole text of `edit` whenever it takes the focus, by key or by click, so that
+/// what is typed replaces it.
+inline void selectAllOnFocus(QLineEdit* edit)
+{
+    struct SelectAll : QObject {
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            // After the event: a click places the cursor once focus has come.
+            if (event->type() == QEvent::FocusIn)
+                QTimer::singleShot(
+                    0, watched, [edit = static_cast<QLineEdit*>(watched)] { edit->selectAll(); });
+            return false;
+        }
+    };
+    edit->installEventFilter(new SelectAll(edit));
 }
 
 inline QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption, QRect geometry)

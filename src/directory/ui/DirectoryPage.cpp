@@ -194,8 +194,12 @@ int DirectoryPage::visibleSlot() const
 void DirectoryPage::applyButtons()
 {
     const auto row = selectedRow();
-    if (!row)
+    if (!row) {
+        // No task selected (the last one deleted, say): nothing to start, pause or stop.
+        for (QPushButton* b : {m_startButton, m_pauseButton, m_stopButton})
+            b->setEnabled(false);
         return;
+    }
     m_seenStatus = m_search->tasks().cell(*row, DirectoryTask::Status);
     const DirectoryButtons buttons = buttonsForStatus(m_seenStatus);
     m_startButton->setEnabled(buttons.start);

@@ -56,7 +56,6 @@ ImportPage::ImportPage(AppContext& context, QWidget* parent, ImportPageWork work
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("进度条2"));
     m_progressBar->setGeometry(22, 342, 432, 24);
-    m_progressBar->setTextVisible(false);
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
 

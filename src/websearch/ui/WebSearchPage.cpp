@@ -278,7 +278,7 @@ void WebSearchPage::deleteTask()
         return;
     const std::string name = m_tasks->task(row).name;
     if (messages.show("确定要删除任务【" + name + "】？", MessageIcon::Warning,
-                      MessageButtons::YesNo, "警告") != MessageAnswer::Yes)
+                      MessageButtons::YesNoDefaultNo, "警告") != MessageAnswer::Yes)
         return;
     if (!deleteSearchTask(db, name)) {
         showDatabaseFailure(messages); // the row stays, as the table still holds it
@@ -290,6 +290,9 @@ void WebSearchPage::deleteTask()
         clearSlotResults(row + 1);
     m_taskView->clearSelection();
     m_currentTask = -1;
+    // No task is selected now: nothing to start or stop.
+    m_start->setEnabled(false);
+    m_stop->setEnabled(false);
 }
 
 void WebSearchPage::startTask()
