@@ -21,6 +21,23 @@ CURLM* multi(void* handle)
 /// Addresses that never go through the proxy: this machine's own.
 constexpr const char* kDirectHosts = "localhost,127.0.0.0/8,::1";
 
+/// Failures that come before any answer: the site, or the proxy, could not be reached.
+bool isUnreachable(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PROXY:
+    case CURLE_GOT_NOTHING:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void PageFetcher::globalInit()
@@ -65,16 +82,19 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
     m_body.clear();
     m_effectiveUrl.clear();
     m_contentType.clear();
+    m_unreachable = false;
+    m_proxyUsed.clear();
     if (!m_easy || !m_multi || stop.stop_requested())
         return {};
     HostLimiter::Permit place;
-    if (m_policy) {
-        if (std::optional<UrlParts> parts = splitUrl(url)) {
-            place = m_policy->hosts().acquire(parts->host, stop);
-            if (!place)
-                return {}; // stopped while waiting for the host
-        }
+    const std::optional<UrlParts> parts = splitUrl(url);
+    if (m_policy && parts) {
+        place = m_policy->hosts().acquire(parts->host, stop);
+        if (!place)
+            return {}; // stopped while waiting for the host
     }
+    if (m_policy && !m_policy->settings().proxy.empty() && !(parts && isLoopbackHost(parts->host)))
+        m_proxyUsed = m_policy->settings().proxy;
     m_stop = stop;
 
     CURL* handle = easy(m_easy);
@@ -111,6 +131,7 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
     if (curl_multi_add_handle(group, handle) != CURLM_OK)
         return {};
     bool ok = false;
+    CURLcode result = CURLE_OK;
     {
         // Wakes the poll below the moment the slot is stopped, even on a silent connection.
         std::stop_callback wake(stop, [group] { curl_multi_wakeup(group); });
@@ -121,8 +142,10 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
             if (running == 0) {
                 int left = 0;
                 while (CURLMsg* message = curl_multi_info_read(group, &left)) {
-                    if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
-                        ok = message->data.result == CURLE_OK;
+                    if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+                        result = message->data.result;
+                        ok = result == CURLE_OK;
+                    }
                 }
                 break;
             }
@@ -143,6 +166,7 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
             m_contentType = info;
     } else {
         m_body.clear();
+        m_unreachable = !stop.stop_requested() && isUnreachable(result);
     }
     std::string body;
     body.swap(m_body);

@@ -45,6 +45,13 @@ public:
     const std::string& effectiveUrl() const { return m_effectiveUrl; }
     const std::string& contentType() const { return m_contentType; }
 
+    /// Of the last fetch: it failed for want of a connection (the name not found, no
+    /// connection, a broken handshake, no answer in time), not on what an answer held. A fetch
+    /// that was stopped is not counted as unreachable.
+    bool unreachable() const { return m_unreachable; }
+    /// The proxy the last fetch went through; empty when it went directly.
+    const std::string& proxyUsed() const { return m_proxyUsed; }
+
 private:
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
     static int onProgress(void* self, long long, long long, long long, long long);
@@ -57,6 +64,8 @@ private:
     std::stop_token m_stop;
     std::string m_effectiveUrl;
     std::string m_contentType;
+    bool m_unreachable = false;
+    std::string m_proxyUsed;
 };
 
 } // namespace qorvane

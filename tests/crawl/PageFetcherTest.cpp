@@ -145,6 +145,42 @@ TEST_F(PageFetcherTest, SilentAndDrippingServersEndAtTheTimeOut)
     EXPECT_NE(PageFetcher(shortBounds()).fetch(server.url("/page")), "");
 }
 
+TEST_F(PageFetcherTest, TellsAServerNotReachedFromAnAnswerRefused)
+{
+    PageFetcher fetcher(shortBounds());
+    struct Case {
+        std::string url;
+        bool unreachable;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:1/", true}, // nothing listens there
+        {server.url("/missing"), false}, {server.url("/big?size=2000000"), false},
+        {server.url("/hop/6"), false},   {server.url("/page"), false},
+    };
+    for (const auto& c : cases) {
+        fetcher.fetch(c.url);
+        EXPECT_EQ(fetcher.unreachable(), c.unreachable) << c.url;
+        EXPECT_EQ(fetcher.proxyUsed(), "") << c.url;
+    }
+
+    // Through a proxy that cannot be reached: the proxy is named. Loopback goes direct.
+    CrawlSettings settings;
+    settings.proxy = "http://127.0.0.1:1";
+    FetchPolicy policy(settings);
+    PageFetcher proxied(shortBounds(), &policy);
+    EXPECT_EQ(proxied.fetch("http://site.example.invalid/"), "");
+    EXPECT_TRUE(proxied.unreachable());
+    EXPECT_EQ(proxied.proxyUsed(), "http://127.0.0.1:1");
+    EXPECT_NE(proxied.fetch(server.url("/page")), "");
+    EXPECT_FALSE(proxied.unreachable());
+    EXPECT_EQ(proxied.proxyUsed(), "");
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    fetcher.fetch("http://127.0.0.1:1/", stopped.get_token());
+    EXPECT_FALSE(fetcher.unreachable()); // stopped, not unreachable
+}
+
 TEST_F(PageFetcherTest, StopEndsAFetchAtOnce)
 {
     FetchLimits patient = shortBounds();

@@ -186,6 +186,21 @@ TEST_F(DirectoryPageTest, RunPauseStopClearAndExport)
     EXPECT_EQ(view("超级列表框13")->model()->rowCount(), 0);
 }
 
+TEST_F(DirectoryPageTest, ARunThatReachesNothingSaysSo)
+{
+    // Nothing listens on port 1: no network, not no data.
+    page->search().addTask(DirectoryTask{"断网", "k", "", "3", "0", "0", "",
+                                         "http://127.0.0.1:1/search/company_search.htm?k=1"});
+    ASSERT_TRUE(waitUntil([&] { return view("超级列表框22")->model()->rowCount() == 3; }));
+    view("超级列表框22")->selectRow(2);
+    click(page.get(), "按钮51");
+    ASSERT_TRUE(waitUntil([&] { return !fakes.messages.shown.empty(); }));
+    EXPECT_EQ(fakes.messages.texts(), Texts{"无法连接到 127.0.0.1，请检查网络连接！"});
+    click(page.get(), "按钮50");
+    ASSERT_TRUE(waitUntil([&] { return cell(2, DirectoryTask::Status) == "停止"; }));
+    EXPECT_EQ(fakes.messages.texts().size(), 1u); // once a run
+}
+
 TEST_F(DirectoryPageTest, NewTaskThroughTheDialogAndDelete)
 {
     whenModalOpens([](QWidget* dialog) {

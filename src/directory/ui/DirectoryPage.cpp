@@ -16,6 +16,7 @@
 #include "base/ui/QtPrompts.h"
 #include "base/ui/Stretch.h"
 #include "directory/DirectorySearch.h"
+#include "directory/DirectoryTaskCreator.h"
 #include "directory/ui/DirectoryRecordModel.h"
 #include "directory/ui/DirectoryTaskDialog.h"
 #include "directory/ui/DirectoryTaskModel.h"
@@ -234,6 +235,18 @@ void DirectoryPage::tick()
         if (status != m_seenStatus && !m_search->slot(static_cast<int>(*row) + 1).stopPending())
             applyButtons();
     }
+    // A run that reaches nothing has no network or no proxy, not no data: said once a run.
+    for (int s = 1; s <= kSlots; ++s) {
+        bool& told = m_toldUnreached[static_cast<std::size_t>(s - 1)];
+        const DirectorySlot& slot = m_search->slot(s);
+        if (told || !slot.running())
+            continue;
+        if (const auto unreached = slot.cannotConnect()) {
+            told = true; // before the box, whose loop ticks on
+            m_context.prompts.messages.show(unreachableMessage(unreached->url, unreached->proxy),
+                                            MessageIcon::Information);
+        }
+    }
 }
 
 void DirectoryPage::newTask()
@@ -267,6 +280,7 @@ void DirectoryPage::startTask()
     m_pauseButton->setEnabled(true);
     if (!m_search->start(row, m_context.prompts.messages))
         return;
+    m_toldUnreached[*row] = false;
     m_seenStatus = kStatusSearching;
     m_launchers[*row]->start();
     tick();

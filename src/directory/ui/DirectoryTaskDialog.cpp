@@ -135,7 +135,7 @@ void DirectoryTaskDialog::create()
     m_searchButton->setEnabled(false);
     m_fetched = false;
     m_fetch = std::jthread([this, task = *m_pending, limits = m_limits](std::stop_token stop) {
-        m_count = DirectoryTaskCreator::fetchCount(task, limits, stop);
+        m_count = DirectoryTaskCreator::fetchCount(task, limits, stop); // read after the join
         m_fetched = true;
     });
     m_poll->start();
