@@ -9,12 +9,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTreeView>
 #include <QUrl>
 
 namespace qorvane {
@@ -74,6 +76,12 @@ QStringList askFiles(QWidget* parent, QFileDialog::AcceptMode accept, QFileDialo
     dialog.setAcceptMode(accept);
     dialog.setFileMode(mode);
     dialog.setProxyModel(new ChineseFileColumns(&dialog));
+    // Room for the names, and the size, type and date columns as wide as what they show.
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(800, 480)));
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        for (int column = 1; column <= 3; ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     if (selectedFilter)
