@@ -1,17 +1,22 @@
 // The web search's scan of a fetched page, on any bytes: its decoding, its links (the pattern's
-// and the tags', resolved) and the mobile numbers in it.
+// and the tags', resolved), the result addresses the shipped engines' XPath expressions select
+// from it, where its refresh leads, and the mobile numbers in it.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "base/Encoding.h"
 #include "crawl/HtmlTags.h"
+#include "crawl/HtmlXPath.h"
 #include "crawl/PageScan.h"
 #include "crawl/PageText.h"
 #include "numbers/NumberScanner.h"
 #include "support/Pcre2Pattern.h"
+#include "websearch/EngineWalk.h"
+#include "websearch/SearchEngines.h"
 #include "websearch/WebPage.h"
 
 using namespace qorvane;
@@ -78,6 +83,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(link.find('#') == std::string::npos || text.find(link) != std::string::npos,
                     "a resolved link kept its fragment");
     }
+
+    // The shipped engines' result expressions, over libxml2's tree of the page.
+    static const std::vector<HtmlXPath> expressions = [] {
+        std::vector<HtmlXPath> compiled;
+        for (const EngineDefinition& engine : parseEngines(enginesTemplate()).engines) {
+            if (!engine.classic())
+                compiled.push_back(*HtmlXPath::compile(engine.results));
+        }
+        return compiled;
+    }();
+    for (const HtmlXPath& results : expressions) {
+        for (const std::string& address : selectResults({text, "https://e.cn/s?q=x"}, results)) {
+            fuzz::check(address.size() <= kMaxLinkLength, "a result past the cap");
+            fuzz::check(address.starts_with("http://") || address.starts_with("https://"),
+                        "a result that is no web address");
+        }
+    }
+    fuzz::check(metaRefresh(text).size() <= 4096, "a refresh from beyond the page's head");
 
     using Path = NumberScanner::Path;
     for (std::size_t run = 0; run < 3 * std::size(kRules); ++run) {

@@ -4,9 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
-#include <tuple>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace qorvane {
 
@@ -52,46 +53,198 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path, std:
 
 namespace {
 
-/// Creates a file of a new name beside `path` and returns its name and open descriptor
-/// (-1 when none could be made). open(O_EXCL) with mode 0666 rather than mkstemp: the file gets
-/// the user's umask like any file they save, and no process-wide umask juggling is needed.
-std::pair<std::filesystem::path, int> createTemporaryBeside(const std::filesystem::path& path)
+constexpr int kMaxLinks = 40; // as the kernel allows in a path
+
+class WriteRefusalCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "qorvane.write"; }
+    std::string message(int) const override { return "not a regular file"; }
+};
+
+std::error_code systemError(int number)
 {
-    static std::atomic<unsigned> counter{0};
+    return std::error_code(number, std::generic_category());
+}
+
+/// The temporary names of the writes under way: removeUnfinishedTemporaryFiles() removes them.
+struct Temporaries {
+    std::mutex mutex;
+    std::unordered_set<std::string> names;
+    bool closed = false; ///< the program is ending: no new temporary file
+};
+
+Temporaries& temporaries()
+{
+    static Temporaries* all = new Temporaries; // never destroyed: used up to the last moment
+    return *all;
+}
+
+void forgetTemporary(const std::filesystem::path& temp)
+{
+    Temporaries& all = temporaries();
+    std::lock_guard lock(all.mutex);
+    all.names.erase(temp.native());
+}
+
+void removeTemporary(const std::filesystem::path& temp)
+{
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    forgetTemporary(temp);
+}
+
+/// A file being written for `path`: its destination (see writeDestination), the temporary file
+/// of a new name beside it and its open descriptor (-1 when none could be made, `error` saying
+/// why). open(O_EXCL) with mode 0666 rather than mkstemp: a new file gets the user's umask like
+/// any file they save, and no process-wide umask juggling is needed; an existing file's
+/// permission bits carry over.
+struct Temporary {
+    std::filesystem::path destination;
     std::filesystem::path temp;
     int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path;
-        temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+    std::optional<mode_t> mode;
+    std::error_code error;
+};
+
+Temporary createTemporaryFor(const std::filesystem::path& path)
+{
+    static std::atomic<unsigned> counter{0};
+    Temporary made;
+    made.destination = writeDestination(path, made.error);
+    if (made.error)
+        return made;
+    struct stat info {};
+    if (::stat(made.destination.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        made.mode = info.st_mode & 07777;
+    Temporaries& all = temporaries();
+    for (int attempt = 0; attempt < 100 && made.fd < 0; ++attempt) {
+        made.temp = made.destination;
+        made.temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        std::lock_guard lock(all.mutex); // a removal at exit sees the name once it exists
+        if (all.closed) {
+            made.error = std::make_error_code(std::errc::operation_canceled);
             break;
+        }
+        made.fd = ::open(made.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (made.fd >= 0) {
+            all.names.insert(made.temp.native());
+        } else if (errno != EEXIST) {
+            made.error = systemError(errno);
+            break;
+        }
     }
-    return {temp, fd};
+    if (made.fd >= 0 && made.mode)
+        ::fchmod(made.fd, *made.mode);
+    return made;
+}
+
+/// Renames the finished temporary file over its destination.
+std::error_code renameIntoPlace(const std::filesystem::path& temp,
+                                const std::filesystem::path& destination)
+{
+    if (std::rename(temp.c_str(), destination.c_str()) != 0)
+        return systemError(errno);
+    forgetTemporary(temp);
+    return {};
 }
 
 } // namespace
 
-bool writeThroughTemporary(const std::filesystem::path& path,
-                           const std::function<bool(const std::filesystem::path& temporary)>& write)
+std::error_code make_error_code(WriteRefusal refusal)
 {
-    auto [temp, fd] = createTemporaryBeside(path);
-    if (fd < 0)
+    static const WriteRefusalCategory category;
+    return std::error_code(static_cast<int>(refusal), category);
+}
+
+std::filesystem::path writeDestination(const std::filesystem::path& path, std::error_code& error)
+{
+    error.clear();
+    std::filesystem::path at = path;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                return at; // a new name; a missing folder fails when the file is made
+            error = systemError(errno);
+            return {};
+        }
+        if (S_ISREG(info.st_mode))
+            return at;
+        if (!S_ISLNK(info.st_mode)) {
+            error = S_ISDIR(info.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                          : make_error_code(WriteRefusal::NotRegularFile);
+            return {};
+        }
+        std::filesystem::path target = std::filesystem::read_symlink(at, error);
+        if (error)
+            return {};
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return {};
+}
+
+std::error_code writeProblem(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::path destination = writeDestination(path, error);
+    if (error)
+        return error;
+    std::filesystem::path folder = destination.parent_path();
+    if (folder.empty())
+        folder = ".";
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return systemError(errno);
+    if (!S_ISDIR(info.st_mode))
+        return std::make_error_code(std::errc::not_a_directory);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return systemError(errno);
+    return {};
+}
+
+bool writeThroughTemporary(const std::filesystem::path& path,
+                           const std::function<bool(const std::filesystem::path& temporary)>& write,
+                           std::error_code* error)
+{
+    Temporary made = createTemporaryFor(path);
+    const auto report = [&](std::error_code why) {
+        if (error)
+            *error = why;
         return false;
-    ::close(fd);
-    bool ok = false;
+    };
+    if (made.fd < 0)
+        return report(made.error);
+    ::close(made.fd);
     try {
-        ok = write(temp) && std::rename(temp.c_str(), path.c_str()) == 0;
+        if (!write(made.temp)) {
+            removeTemporary(made.temp);
+            return report({});
+        }
     } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
+        removeTemporary(made.temp);
         throw;
     }
-    if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
+    // The writer may have made the file anew under the temporary name.
+    if (made.mode)
+        ::chmod(made.temp.c_str(), *made.mode);
+    if (const std::error_code failed = renameIntoPlace(made.temp, made.destination)) {
+        removeTemporary(made.temp);
+        return report(failed);
     }
-    return ok;
+    if (error)
+        error->clear();
+    return true;
+}
+
+void removeUnfinishedTemporaryFiles()
+{
+    Temporaries& all = temporaries();
+    std::lock_guard lock(all.mutex);
+    for (const std::string& name : all.names)
+        ::unlink(name.c_str());
+    all.names.clear();
+    all.closed = true;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
@@ -103,17 +256,27 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path path)
     : m_path(std::move(path))
 {
-    std::tie(m_tempPath, m_fd) = createTemporaryBeside(m_path);
-    m_failed = m_fd < 0;
+    Temporary made = createTemporaryFor(m_path);
+    m_fd = made.fd;
+    m_tempPath = std::move(made.temp);
+    m_path = std::move(made.destination);
+    if (m_fd < 0)
+        fail(made.error);
 }
 
 AtomicFileWriter::~AtomicFileWriter()
 {
     if (m_fd >= 0) {
         ::close(m_fd);
-        std::error_code ec;
-        std::filesystem::remove(m_tempPath, ec);
+        removeTemporary(m_tempPath);
     }
+}
+
+void AtomicFileWriter::fail(std::error_code error)
+{
+    if (!m_failed)
+        m_error = error;
+    m_failed = true;
 }
 
 bool AtomicFileWriter::flushBuffer()
@@ -125,7 +288,7 @@ bool AtomicFileWriter::flushBuffer()
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            m_failed = true;
+            fail(systemError(errno));
             break;
         }
         p += n;
@@ -156,14 +319,19 @@ bool AtomicFileWriter::commit()
         return false;
     // No fsync: exports write thousands of files, and a crash, not a power cut, is the risk.
     bool ok = !m_failed && flushBuffer();
-    ok = ::close(m_fd) == 0 && ok;
-    m_fd = -1;
-    if (ok)
-        ok = std::rename(m_tempPath.c_str(), m_path.c_str()) == 0;
-    if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(m_tempPath, ec);
+    if (::close(m_fd) != 0 && ok) {
+        fail(systemError(errno));
+        ok = false;
     }
+    m_fd = -1;
+    if (ok) {
+        if (const std::error_code failed = renameIntoPlace(m_tempPath, m_path)) {
+            fail(failed);
+            ok = false;
+        }
+    }
+    if (!ok)
+        removeTemporary(m_tempPath);
     return ok;
 }
 

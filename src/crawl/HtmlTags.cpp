@@ -419,6 +419,54 @@ std::string metaCharset(std::string_view page)
     return {};
 }
 
+std::string metaRefresh(std::string_view page, int maxSeconds)
+{
+    TagReader reader(page.substr(0, 4096));
+    Tag tag;
+    while (reader.next(tag)) {
+        if (!equalsCaseless(tag.name, "meta") || !tag.values[HttpEquiv] ||
+            !equalsCaseless(*tag.values[HttpEquiv], "refresh") || !tag.values[Content])
+            continue;
+        // "0;URL='…'", "3; url=…", "0,url=…": the wait, then the address, quoted or not.
+        const std::string content = decodeReferences(*tag.values[Content]);
+        std::string_view rest = content;
+        std::size_t i = 0;
+        while (i < rest.size() && isSpace(rest[i]))
+            ++i;
+        long wait = 0;
+        std::size_t digits = 0;
+        for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i, ++digits)
+            wait = std::min(wait * 10 + (rest[i] - '0'), 100000L);
+        while (i < rest.size() && rest[i] == '.') // fractions of a second count for nothing
+            ++i;
+        if (digits == 0 || wait > maxSeconds)
+            return {};
+        while (i < rest.size() && (isSpace(rest[i]) || rest[i] == ';' || rest[i] == ','))
+            ++i;
+        rest.remove_prefix(i);
+        if (rest.size() >= 3 && equalsCaseless(rest.substr(0, 3), "url")) {
+            std::size_t j = 3;
+            while (j < rest.size() && isSpace(rest[j]))
+                ++j;
+            if (j < rest.size() && rest[j] == '=') {
+                ++j;
+                while (j < rest.size() && isSpace(rest[j]))
+                    ++j;
+                rest.remove_prefix(j);
+            }
+        }
+        if (!rest.empty() && (rest.front() == '\'' || rest.front() == '"')) {
+            const std::size_t close = rest.find(rest.front(), 1);
+            rest = rest.substr(1, close == std::string_view::npos ? std::string_view::npos
+                                                                  : close - 1);
+        }
+        while (!rest.empty() && isSpace(rest.back()))
+            rest.remove_suffix(1);
+        return std::string(rest);
+    }
+    return {};
+}
+
 std::string charsetParameter(std::string_view contentType)
 {
     return charsetIn(contentType);

@@ -27,6 +27,12 @@ PageTags scanPageTags(std::string_view page);
 /// at; empty when it declares none there.
 std::string metaCharset(std::string_view page);
 
+/// Where a page that is only a way on sends its reader: the address of a <meta http-equiv=
+/// "refresh" content="N; url=…"> within its first 4096 bytes whose wait N is at most
+/// `maxSeconds`, character references decoded, as written (it may be relative). Empty when there
+/// is none.
+std::string metaRefresh(std::string_view page, int maxSeconds = 5);
+
 /// The charset a Content-Type value names ("text/html; charset=gbk" gives "gbk"); empty when
 /// none.
 std::string charsetParameter(std::string_view contentType);

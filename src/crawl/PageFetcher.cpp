@@ -21,17 +21,21 @@ CURLM* multi(void* handle)
 /// Addresses that never go through the proxy: this machine's own.
 constexpr const char* kDirectHosts = "localhost,127.0.0.0/8,::1";
 
-/// Failures that come before any answer: the site, or the proxy, could not be reached.
-bool isUnreachable(CURLcode code)
+bool isLoopback(const std::string& host)
+{
+    return host == "localhost" || host.starts_with("127.") || host == "[::1]" || host == "::1";
+}
+
+/// Failures before any byte of an answer: nothing on the other side could be reached.
+bool unreachable(CURLcode code)
 {
     switch (code) {
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PROXY:
-    case CURLE_GOT_NOTHING:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
         return true;
     default:
         return false;
@@ -82,8 +86,9 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
     m_body.clear();
     m_effectiveUrl.clear();
     m_contentType.clear();
-    m_unreachable = false;
-    m_proxyUsed.clear();
+    m_outcome = FetchOutcome::Stopped;
+    m_failure.clear();
+    m_proxied = false;
     if (!m_easy || !m_multi || stop.stop_requested())
         return {};
     HostLimiter::Permit place;
@@ -93,8 +98,8 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
         if (!place)
             return {}; // stopped while waiting for the host
     }
-    if (m_policy && !m_policy->settings().proxy.empty() && !(parts && isLoopbackHost(parts->host)))
-        m_proxyUsed = m_policy->settings().proxy;
+    m_proxied =
+        m_policy && !m_policy->settings().proxy.empty() && parts && !isLoopback(parts->host);
     m_stop = stop;
 
     CURL* handle = easy(m_easy);
@@ -131,7 +136,7 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
     if (curl_multi_add_handle(group, handle) != CURLM_OK)
         return {};
     bool ok = false;
-    CURLcode result = CURLE_OK;
+    CURLcode result = CURLE_FAILED_INIT;
     {
         // Wakes the poll below the moment the slot is stopped, even on a silent connection.
         std::stop_callback wake(stop, [group] { curl_multi_wakeup(group); });
@@ -164,9 +169,22 @@ std::string PageFetcher::fetch(const std::string& url, std::stop_token stop)
         info = nullptr;
         if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &info) == CURLE_OK && info)
             m_contentType = info;
+        m_outcome = FetchOutcome::Fetched;
     } else {
         m_body.clear();
-        m_unreachable = !stop.stop_requested() && isUnreachable(result);
+        if (stop.stop_requested() || result == CURLE_ABORTED_BY_CALLBACK) {
+            m_outcome = FetchOutcome::Stopped;
+        } else {
+            // A time-out before the connection was made is a host or proxy that never answered.
+            curl_off_t connected = 0;
+            const bool neverConnected =
+                result == CURLE_OPERATION_TIMEDOUT &&
+                curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK &&
+                connected == 0;
+            m_outcome = unreachable(result) || neverConnected ? FetchOutcome::Unreachable
+                                                              : FetchOutcome::Failed;
+            m_failure = curl_easy_strerror(result);
+        }
     }
     std::string body;
     body.swap(m_body);

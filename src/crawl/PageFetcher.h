@@ -8,6 +8,14 @@
 
 namespace qorvane {
 
+/// How the last fetch of a PageFetcher ended.
+enum class FetchOutcome {
+    Fetched,     ///< a response arrived, whatever its status code
+    Stopped,     ///< stopped by its token, or never begun
+    Unreachable, ///< no connection: the name, the host or the proxy could not be reached
+    Failed,      ///< connected, but the fetch failed: a time-out, a bound, a broken transfer
+};
+
 /// Fetches pages by HTTP GET, one at a time, on the calling thread. Each worker owns one
 /// fetcher (and so one connection cache); a fetcher is never shared between threads.
 ///
@@ -44,13 +52,11 @@ public:
     /// header of that last response, which may name the page's character set.
     const std::string& effectiveUrl() const { return m_effectiveUrl; }
     const std::string& contentType() const { return m_contentType; }
-
-    /// Of the last fetch: it failed for want of a connection (the name not found, no
-    /// connection, a broken handshake, no answer in time), not on what an answer held. A fetch
-    /// that was stopped is not counted as unreachable.
-    bool unreachable() const { return m_unreachable; }
-    /// The proxy the last fetch went through; empty when it went directly.
-    const std::string& proxyUsed() const { return m_proxyUsed; }
+    /// How the last fetch ended, and libcurl's words for why it failed (empty when it did not).
+    FetchOutcome outcome() const { return m_outcome; }
+    const std::string& failure() const { return m_failure; }
+    /// Whether the last fetch went through the proxy of the settings.
+    bool proxied() const { return m_proxied; }
 
 private:
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self);
@@ -64,8 +70,9 @@ private:
     std::stop_token m_stop;
     std::string m_effectiveUrl;
     std::string m_contentType;
-    bool m_unreachable = false;
-    std::string m_proxyUsed;
+    FetchOutcome m_outcome = FetchOutcome::Stopped;
+    std::string m_failure;
+    bool m_proxied = false;
 };
 
 } // namespace qorvane

@@ -29,4 +29,9 @@ void showDatabaseFailure(MessageBox& messages)
                   kDatabaseFailureTitle);
 }
 
+std::string databaseFailureText(const ProgramDir& dir)
+{
+    return "连接数据库失败！请检查数据库文件【" + dir.file(kDataMdbName).string() + "】";
+}
+
 } // namespace qorvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "base/ProgramDir.h"
 #include "base/Prompts.h"
 #include "db/Database.h"
@@ -21,5 +23,8 @@ Database openDataMdb(const ProgramDir& dir, MessageBox& messages);
 
 /// "连接数据库失败！请检查数据库文件【data.mdb】", warning icon, title "警告".
 void showDatabaseFailure(MessageBox& messages);
+
+/// The command line's form of that text: the file named by its whole path.
+std::string databaseFailureText(const ProgramDir& dir);
 
 } // namespace qorvane

@@ -27,7 +27,8 @@ std::optional<std::int64_t> rangeBound(const std::string& text)
 /// A query that failed part way: nothing of its answer is printed.
 int reportUnreadable(CommandIo& io, const std::string& why)
 {
-    io.err << "qorvane: cannot read " << kDataMdbName << ": " << why << '\n';
+    io.err << "qorvane: cannot read " << io.programDir.file(kDataMdbName).string() << ": " << why
+           << '\n';
     return 1;
 }
 
@@ -37,13 +38,14 @@ Database openClassification(CommandIo& io)
 {
     Database db = openDataMdb(io.programDir);
     if (!db.isOpen()) {
-        io.err << "qorvane: " << kDatabaseFailureText << " (" << db.lastError() << ")\n";
+        io.err << "qorvane: " << databaseFailureText(io.programDir) << " (" << db.lastError()
+               << ")\n";
         return db;
     }
     if (!db.hasTable(kClassificationTable)) {
         if (db.lastError().empty())
-            io.err << "qorvane: " << kDataMdbName << " has no table " << kClassificationTable
-                   << '\n';
+            io.err << "qorvane: " << io.programDir.file(kDataMdbName).string() << " has no table "
+                   << kClassificationTable << '\n';
         else
             reportUnreadable(io, db.lastError());
         db.close();

@@ -1,6 +1,7 @@
 #include "directory/Biff8Workbook.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
@@ -353,12 +354,16 @@ bool Biff8Workbook::write(const std::filesystem::path& path) const
 
     // Streamed into a temporary file beside the target, renamed into place once complete.
     return writeThroughTemporary(path, [&](const std::filesystem::path& temp) {
-        GError* error = nullptr;
-        GsfOutput* sink = gsf_output_stdio_new(temp.c_str(), &error);
-        if (error)
-            g_error_free(error);
-        if (!sink)
+        // Into the temporary file itself: given a name, the library would write a temporary
+        // file of its own beside it, which nothing removes if the program ends mid-way.
+        FILE* file = std::fopen(temp.c_str(), "wbe");
+        if (!file)
             return false;
+        GsfOutput* sink = gsf_output_stdio_new_FILE(temp.c_str(), file, FALSE);
+        if (!sink) {
+            std::fclose(file);
+            return false;
+        }
         GsfOutfile* container = gsf_outfile_msole_new(sink);
         g_object_unref(sink); // the container holds it now
         if (!container)

@@ -7,6 +7,8 @@
 #include "base/InterruptGuard.h"
 #include "base/NullProgress.h"
 #include "base/Prompts.h"
+#include "base/TextFile.h"
+#include "crawl/RunLimit.h"
 #include "crawl/StopAwareWait.h"
 #include "crawl/UrlParts.h"
 #include "db/DataMdb.h"
@@ -18,48 +20,25 @@ namespace {
 
 constexpr const char* kUsage = "usage: qorvane directory TASK --out FILE [--for SECONDS]\n";
 
-// A century: a run is not meant to outlast it, and its milliseconds fit any clock.
-constexpr long long kMaxSeconds = 100LL * 365 * 24 * 3600;
-
-/// The time --for allows: plain decimal seconds ("90", "0.5") above 0 and at most kMaxSeconds.
-/// Anything else (a sign, an exponent, "inf", "nan") is refused rather than cast.
-std::optional<std::chrono::milliseconds> runLimit(const std::string& text)
-{
-    const auto dot = text.find('.');
-    const auto digits = [](std::string_view part) {
-        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    const std::string_view whole = std::string_view(text).substr(0, dot);
-    const std::string_view fraction =
-        dot == std::string::npos ? std::string_view() : std::string_view(text).substr(dot + 1);
-    if (whole.empty() || !digits(whole) || !digits(fraction) ||
-        (dot != std::string::npos && fraction.empty()))
-        return std::nullopt;
-    double seconds = 0;
-    std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
-    if (!(seconds > 0) || seconds > static_cast<double>(kMaxSeconds))
-        return std::nullopt;
-    // A positive time never rounds down to none.
-    return std::max(std::chrono::milliseconds(1), std::chrono::ceil<std::chrono::milliseconds>(
-                                                      std::chrono::duration<double>(seconds)));
-}
-
-/// Messages go to standard error; questions are answered No.
+/// Messages go to standard error, data.mdb named by its whole path; questions are answered No.
 class StreamMessages : public MessageBox {
 public:
-    explicit StreamMessages(std::ostream& err)
+    StreamMessages(std::ostream& err, const ProgramDir& dir)
         : m_err(err)
+        , m_dir(dir)
     {
     }
     MessageAnswer show(const std::string& text, MessageIcon, MessageButtons buttons,
                        const std::string&) override
     {
-        m_err << "qorvane: " << text << '\n';
+        m_err << "qorvane: " << (text == kDatabaseFailureText ? databaseFailureText(m_dir) : text)
+              << '\n';
         return asksYesOrNo(buttons) ? MessageAnswer::No : MessageAnswer::Ok;
     }
 
 private:
     std::ostream& m_err;
+    const ProgramDir& m_dir;
 };
 
 /// Answers every question No, silently: the stored counters are "0", so none is asked.
@@ -113,10 +92,10 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
         if (arg == "--out" && i + 1 < args.size()) {
             out = args[++i];
         } else if (arg == "--for" && i + 1 < args.size()) {
-            limit = runLimit(args[++i]);
+            limit = parseRunLimit(args[++i]);
             if (!limit) {
                 io.err << "qorvane: --for needs a number of seconds above 0 and at most "
-                       << kMaxSeconds << '\n'
+                       << kMaxRunSeconds << '\n'
                        << kUsage;
                 return 2;
             }
@@ -132,11 +111,16 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
         return 2;
     }
 
+    // Before the crawl, which may take hours: a workbook that could not be written there.
+    if (const std::error_code problem = writeProblem(out)) {
+        io.err << "qorvane: cannot write " << out << ": " << problem.message() << '\n';
+        return 1;
+    }
     const auto ini = readSettingsFile(io);
     if (!ini)
         return 1;
     DirectorySearch search(io.programDir, DirectoryHosts::fromIni(*ini));
-    StreamMessages messages(io.err);
+    StreamMessages messages(io.err, io.programDir);
     if (!search.loadTasksIfEmpty(messages))
         return 1;
     std::optional<std::size_t> row;
@@ -153,16 +137,16 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
         return 1;
     }
 
-    bool interrupted = false;
+    bool crawlInterrupted = false;
     {
         InterruptGuard interrupts;
         runDirectoryTask(search, *row, limit, InterruptGuard::flag());
-        interrupted = InterruptGuard::requested();
+        crawlInterrupted = InterruptGuard::requested();
     }
     // No network, or no proxy, is not "no records": say what could not be reached, and write
     // no empty workbook as if the directory had nothing.
     if (const auto unreached = search.slot(static_cast<int>(*row) + 1).reachedNothing();
-        unreached && !interrupted) {
+        unreached && !crawlInterrupted) {
         const std::optional<UrlParts> parts = splitUrl(unreached->url);
         io.err << "qorvane: could not reach " << (parts ? parts->host : unreached->url);
         if (!unreached->proxy.empty())
@@ -175,21 +159,28 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
     const WorkbookFormat format =
         out.ends_with(".xlsx") ? WorkbookFormat::Xlsx : WorkbookFormat::Xls;
     NullProgress progress;
-    // Ctrl-C ended the crawl above; here it abandons the workbook, whose temporary file goes.
+    // Ctrl-C ended the crawl above, and the records found are still written, as `search`
+    // prints the numbers found; a second one abandons the workbook, whose temporary file goes.
     InterruptGuard interrupts;
     WorkbookRows rows = recordRows(records, count);
-    rows.stopRequested = [] { return InterruptGuard::requested(); };
+    rows.stopRequested = [gone = std::move(rows.stopRequested)] {
+        return InterruptGuard::requested() || gone();
+    };
     const bool written = writeWorkbook(out, format, rows, progress);
     if (InterruptGuard::requested()) {
-        io.err << "qorvane: interrupted; " << (written ? "" : "not ") << "written: " << out << '\n';
+        io.err << "qorvane: interrupted; not written: " << out << '\n';
         return InterruptGuard::kExitCode;
     }
     if (!written) {
         io.err << "qorvane: cannot write " << out << '\n';
-        return 1;
+        return crawlInterrupted ? InterruptGuard::kExitCode : 1;
     }
     io.out << "wrote " << count << " records to " << out << '\n';
-    return 0;
+    if (crawlInterrupted) {
+        io.err << "qorvane: interrupted; the records found so far are written\n";
+        return finishOutput(io) ? InterruptGuard::kExitCode : 1;
+    }
+    return finishOutput(io) ? 0 : 1;
 }
 
 } // namespace qorvane

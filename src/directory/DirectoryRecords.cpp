@@ -27,6 +27,19 @@ std::vector<CompanyRecord> DirectoryRecords::rows(std::size_t from, std::size_t 
             m_rows.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
+std::optional<std::vector<CompanyRecord>>
+DirectoryRecords::rowsOf(std::uint64_t generation, std::size_t from, std::size_t to) const
+{
+    std::lock_guard lock(m_mutex);
+    if (generation != m_generation)
+        return std::nullopt;
+    to = std::min(to, m_rows.size());
+    if (from >= to)
+        return std::vector<CompanyRecord>{};
+    return std::vector<CompanyRecord>(m_rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                      m_rows.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
 CompanyRecord DirectoryRecords::at(std::size_t row) const
 {
     std::lock_guard lock(m_mutex);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "directory/CompanyRecord.h"
@@ -18,6 +19,9 @@ public:
     std::size_t size() const;
     /// Rows [from, to), clipped to the rows there are.
     std::vector<CompanyRecord> rows(std::size_t from, std::size_t to) const;
+    /// The same, or nullopt once a clear has ended generation `generation`.
+    std::optional<std::vector<CompanyRecord>> rowsOf(std::uint64_t generation, std::size_t from,
+                                                     std::size_t to) const;
     CompanyRecord at(std::size_t row) const;
     void clear();
 

@@ -61,7 +61,8 @@ public:
     /// "开始": "搜索中", the restart question when 完成数量 is not "0", the record list
     /// emptied, the crawler and the first parser started, their fetches following the crawl
     /// settings of sys.ini. The owner starts the other three with slot(row + 1).launchParser(),
-    /// one per parserSpacing. Returns whether it started.
+    /// one per parserSpacing. Returns whether it started: not while the task's records are
+    /// being exported (a message says so), since a start empties them.
     bool start(std::optional<std::size_t> row, MessageBox& messages);
     /// "暂停": the slot's threads end, each parser reporting "暂停".
     bool pause(std::optional<std::size_t> row);
@@ -93,22 +94,34 @@ public:
     struct ExportJob {
         int number = 0;
         std::optional<std::size_t> selectedRow;
+        std::string taskName; ///< of the selected row, whose counters a success resets
         std::filesystem::path file;
         WorkbookFormat format = WorkbookFormat::Xls;
         std::size_t records = 0;
+        std::uint64_t generation = 0; ///< of the records: a clear since fails the export
     };
     /// The export's questions and file dialog, on the window's thread: a job to write, or none
-    /// (`result` says why).
+    /// (`result` says why). From a job until exportEnded, the slot counts as exporting.
     std::optional<ExportJob> prepareExport(int number, std::optional<std::size_t> selectedRow,
                                            MessageBox& messages, FileDialogs& files,
                                            const std::string& initialDir, ExportResult& result);
     /// Writes the job's workbook: on any thread, while the slot's records stay (a running task
-    /// was stopped by prepareExport, and parsers still ending only add after them).
+    /// was stopped by prepareExport, parsers still ending only add after them, and the task is
+    /// not started meanwhile). Fails, writing nothing, when the records were emptied since
+    /// prepareExport or a row is missing.
     bool writeExport(const ExportJob& job, Progress& progress, std::stop_token stop = {}) const;
     /// The end of an export on the window's thread: its message and, when written, the task's
-    /// counters reset.
+    /// counters reset (if the row still holds that task).
     void finishExport(const ExportJob& job, bool written, MessageBox& messages,
                       ExportResult& result);
+    /// The slot no longer counts as exporting: finishExport calls it first; call it alone for
+    /// an export whose writing threw.
+    void exportEnded(const ExportJob& job);
+    /// Whether the records of slot `number` are being exported.
+    bool exporting(int number) const
+    {
+        return number >= 1 && number <= kSlots && m_exporting[static_cast<std::size_t>(number - 1)];
+    }
 
     /// Program exit: every slot's stop flag set and every thread asked to end.
     void haltAll();
@@ -119,9 +132,13 @@ private:
     DirectoryTiming m_timing;
     DirectoryTaskList m_tasks;
     std::array<std::unique_ptr<DirectorySlot>, kSlots> m_slots;
+    std::array<bool, kSlots> m_exporting{};
 };
 
-/// The records of a record list as workbook rows: 序号 and the nine fields.
-WorkbookRows recordRows(const DirectoryRecords& records, std::size_t count);
+/// The first `count` records of a record list as workbook rows: 序号 and the nine fields. Its
+/// stopRequested is true once a row is found missing or, given `generation`, once the records
+/// have been emptied since that generation: the workbook is then abandoned.
+WorkbookRows recordRows(const DirectoryRecords& records, std::size_t count,
+                        std::optional<std::uint64_t> generation = std::nullopt);
 
 } // namespace qorvane

@@ -26,15 +26,15 @@ struct DirectorySlot::Reach {
     Unreached last; ///< where the last unreachable fetch went, under mutex
 
     /// Counts a fetch that ended on its own (not stopped).
-    void note(const PageFetcher& fetcher, const std::string& url)
+    void note(const PageFetcher& fetcher, const std::string& url, const FetchPolicy& policy)
     {
-        if (!fetcher.unreachable()) {
+        if (fetcher.outcome() != FetchOutcome::Unreachable) {
             ++came;
             return;
         }
         {
             std::lock_guard lock(mutex);
-            last = {url, fetcher.proxyUsed()};
+            last = {url, fetcher.proxied() ? policy.settings().proxy : std::string()};
         }
         ++unreached;
     }
@@ -248,7 +248,7 @@ void DirectorySlot::crawler(Run& run)
         std::string page = fetcher.fetch(wireUrl(pageUrl), stop);
         if (stop.stop_requested())
             return false;
-        run.reach->note(fetcher, pageUrl);
+        run.reach->note(fetcher, pageUrl, run.policy);
         std::lock_guard lock(run.crawlerLock);
         if (Clock::now() - t0 < m_timing.slowPage)
             extractCompanyLinks(site, directoryPageBytes(std::move(page)), run.hosts, m_queue);
@@ -301,7 +301,7 @@ void DirectorySlot::recordParser(Run& run)
             --run.busy;
             break;
         }
-        run.reach->note(fetcher, url);
+        run.reach->note(fetcher, url, run.policy);
         {
             std::lock_guard lock(m_lastUrlMutex);
             m_lastUrl = url;

@@ -69,8 +69,9 @@ DirectoryCount DirectoryTaskCreator::fetchCount(const PendingDirectoryTask& task
     FetchPolicy policy(task.settings);
     PageFetcher fetcher(limits, &policy);
     std::string page = fetcher.fetch(wireUrl(task.url), stop);
-    return {readResultCount(task.site, directoryPageBytes(std::move(page))), fetcher.unreachable(),
-            fetcher.proxyUsed()};
+    return {readResultCount(task.site, directoryPageBytes(std::move(page))),
+            fetcher.outcome() == FetchOutcome::Unreachable,
+            fetcher.proxied() ? task.settings.proxy : std::string()};
 }
 
 std::optional<DirectoryTask> DirectoryTaskCreator::finish(const PendingDirectoryTask& pending,

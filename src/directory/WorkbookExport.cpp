@@ -38,7 +38,8 @@ bool walkSheets(const WorkbookRows& rows, Progress& progress, std::size_t perShe
             progress.setPosition(static_cast<std::int64_t>((r + 1) / 100));
         }
     }
-    return true;
+    // The last row read may be the one that found the rows gone.
+    return !(rows.stopRequested && rows.stopRequested());
 }
 
 bool writeXls(const std::filesystem::path& path, const WorkbookRows& rows, Progress& progress,

@@ -24,7 +24,8 @@ struct WorkbookRows {
     std::vector<std::string> titles;
     std::size_t rowCount = 0;
     std::function<void(std::size_t row, std::vector<std::string>& cells)> row;
-    /// Asked between rows when set: true abandons the workbook, and nothing is written.
+    /// Asked between rows and after the last when set: true abandons the workbook, and nothing
+    /// is written.
     std::function<bool()> stopRequested;
 };
 

@@ -53,7 +53,9 @@ std::string importErrorMessage(ImportError error, const std::filesystem::path& p
 
 std::string importErrorReason(ImportError error, const std::filesystem::path& path)
 {
-    const std::string name = nameOf(path);
+    // The path as given: a command may name many files of one name in different folders.
+    const auto whole = path.u8string();
+    const std::string name(whole.begin(), whole.end());
     const std::string ext = extensionOf(path);
     switch (error) {
     case ImportError::None:

@@ -21,7 +21,7 @@ enum class ImportError {
 /// The message the window shows for `error` on `path` (Chinese; empty for None).
 std::string importErrorMessage(ImportError error, const std::filesystem::path& path);
 
-/// The same for the command line (English, without the program name).
+/// The same for the command line (English, without the program name), naming the whole path.
 std::string importErrorReason(ImportError error, const std::filesystem::path& path);
 
 } // namespace qorvane

@@ -13,7 +13,7 @@ enum class ExportMode {
     Batches, ///< "分批导出号码" / "分类导出号码": files of `batchSize` numbers
     Prefix,  ///< "按号码段导出": one file per leading `prefixLength` characters
     Repeat,  ///< "按重复次数导出": one file per repetition level
-    Region,  ///< "按地区分类导出": one file per 7-digit segment, named by its region
+    Region,  ///< "按地区分类导出": one file per region of the numbers' 7-digit segments
     Type,    ///< "按运营商导出": one file of one carrier's numbers or of a segment range
 };
 

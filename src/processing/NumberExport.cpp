@@ -6,11 +6,11 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "base/TextFile.h"
 #include "db/DataMdb.h"
 #include "numbers/LineBuffer.h"
+#include "processing/GroupIndex.h"
 #include "processing/ItemGroups.h"
 #include "processing/NumberText.h"
 
@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kCr = "\r";
+/// What a name taken from the data must not hold: a path's separators, and the end of a C
+/// string. Without them no part can be a ".." of its own, being glued to "_" and a suffix.
+constexpr std::string_view kNotInNames{"/\\\0", 3};
 
 std::string padded(std::size_t value, int width)
 {
@@ -177,12 +180,21 @@ void exportByPrefix(const NumberList& list, const ExportRequest& request, FileWr
                     ExportResult& result)
 {
     const std::size_t length = request.prefixLength;
-    const ItemGroups groups = groupItemsByKey(list, [length](std::string_view text) {
-        return std::optional<std::string_view>(leadingBytes(text, length));
-    });
+    // Items are grouped by the prefix as it goes into the file name, so that two prefixes that
+    // differ only in a separator share one file rather than one replacing the other's.
+    std::string scratch;
+    const ItemGroups groups =
+        groupItemsByKey(list, [&](std::string_view text) -> std::optional<std::string_view> {
+            const std::string_view prefix = leadingBytes(text, length);
+            if (isFileNamePart(prefix))
+                return prefix;
+            scratch = fileNamePart(prefix);
+            return scratch;
+        });
     result.chosen = groups.itemCount();
     exportGroups(groups, writer, [&](std::span<const std::uint32_t> items) {
-        return prefixFileName(request.base, leadingBytes(list.text(items.front()), length));
+        return prefixFileName(request.base,
+                              fileNamePart(leadingBytes(list.text(items.front()), length)));
     });
 }
 
@@ -204,39 +216,54 @@ void exportByRepeat(const NumberList& list, const ExportRequest& request, FileWr
 }
 
 void exportByRegion(const NumberList& list, const ExportRequest& request, RegionLookup& regions,
-                    FileWriter& writer, ExportResult& result)
+                    FileWriter& writer, ExportResult& result, const std::stop_token& stop)
 {
-    const ItemGroups groups = groupItemsByKey(list, [](std::string_view text) {
-        return std::optional<std::string_view>(leadingBytes(text, 7));
-    });
-    result.chosen = groups.itemCount();
-    // Every group's region before the first file: a database that fails part way must not
-    // leave the files of half an answer. Groups of one region share its name.
-    std::unordered_set<std::string> regionNames;
-    std::vector<const std::string*> regionOfGroup(groups.groupCount());
-    for (std::size_t g = 0; g < groups.groupCount(); ++g) {
+    // Each item's segment, numbered in the order segments first appear, and the first item of
+    // each.
+    std::vector<std::uint32_t> ids;
+    ids.reserve(list.size());
+    std::vector<std::uint32_t> firstItem;
+    {
+        GroupIndex segments; // gone before the files are written
+        list.forEachText([&](std::string_view text) {
+            const std::uint32_t id = segments.idOf(leadingBytes(text, 7));
+            if (id == firstItem.size())
+                firstItem.push_back(static_cast<std::uint32_t>(ids.size()));
+            ids.push_back(id);
+        });
+    }
+    // Every segment's region before the first file: a database that fails part way must not
+    // leave the files of half an answer. One file per region, by the name that goes into the
+    // file name, the regions numbered in the order their first number appears.
+    std::vector<std::string> regionNames;
+    std::unordered_map<std::string, std::uint32_t> regionIds;
+    std::vector<std::uint32_t> regionOfSegment(firstItem.size());
+    for (std::size_t s = 0; s < firstItem.size(); ++s) {
+        if (stop.stop_requested()) {
+            result.stopped = true;
+            return;
+        }
         std::optional<std::string> region =
-            regions.regionOf(leadingBytes(list.text(groups.group(g).front()), 7));
+            regions.regionOf(leadingBytes(list.text(firstItem[s]), 7));
         if (!region) {
             result.regionError = regions.failure();
             if (result.regionError.empty())
                 result.regionError = "the regions cannot be read";
             return;
         }
-        regionOfGroup[g] = &*regionNames.insert(std::move(*region)).first;
+        auto [at, added] = regionIds.try_emplace(fileNamePart(*region),
+                                                 static_cast<std::uint32_t>(regionNames.size()));
+        if (added)
+            regionNames.push_back(at->first);
+        regionOfSegment[s] = at->second;
     }
-    // Two segments of one region with equal counts would share a name: the later files get
-    // "(2)", "(3)", … before ".txt" so that no file replaces another. A name with a mark never
-    // equals a plain one (those end in "条.txt"), so a count per name suffices.
-    std::unordered_map<std::string, std::size_t> uses;
+    for (std::uint32_t& id : ids)
+        id = regionOfSegment[id];
+    const ItemGroups groups = ItemGroups::fromIds(std::move(ids), regionNames.size());
+    result.chosen = groups.itemCount();
     std::size_t group = 0;
     exportGroups(groups, writer, [&](std::span<const std::uint32_t> items) {
-        const std::string& region = *regionOfGroup[group++];
-        std::string name = regionFileName(request.base, region, items.size());
-        const std::size_t use = ++uses[name];
-        if (use > 1)
-            name.insert(name.size() - 4, "(" + std::to_string(use) + ")");
-        return name;
+        return regionFileName(request.base, regionNames[group++], items.size());
     });
 }
 
@@ -280,6 +307,20 @@ void exportByType(const NumberList& list, const ExportRequest& request, const Nu
 }
 
 } // namespace
+
+bool isFileNamePart(std::string_view text)
+{
+    return text.find_first_of(kNotInNames) == std::string_view::npos;
+}
+
+std::string fileNamePart(std::string_view text)
+{
+    std::string part(text);
+    for (std::size_t at = part.find_first_of(kNotInNames); at != std::string::npos;
+         at = part.find_first_of(kNotInNames, at + 1))
+        part[at] = '_';
+    return part;
+}
 
 std::string exportBaseName(std::string_view chosenPath)
 {
@@ -361,7 +402,7 @@ ExportResult runExport(const NumberList& list, const ExportRequest& request,
         break;
     case ExportMode::Region:
         if (regions)
-            exportByRegion(list, request, *regions, writer, result);
+            exportByRegion(list, request, *regions, writer, result, stop);
         break;
     case ExportMode::Type:
         exportByType(list, request, rules, writer, result);

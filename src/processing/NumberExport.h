@@ -18,6 +18,11 @@ namespace qorvane {
 /// this followed by its suffix.
 std::string exportBaseName(std::string_view chosenPath);
 
+/// A text from the data (a prefix, a region) as part of a file name: '/', '\\' and NUL become
+/// '_', so the file stays beside the chosen path. isFileNamePart: nothing needs replacing.
+std::string fileNamePart(std::string_view text);
+bool isFileNamePart(std::string_view text);
+
 /// File names (UTF-8 paths). Numbers below the padding width get leading zeros; wider numbers
 /// are written whole, so every batch and every pass has a name of its own.
 std::string allFileName(std::string_view base, std::size_t count);                      // _n条.txt
@@ -31,11 +36,13 @@ std::string typeFileName(std::string_view base, std::string_view kind, std::size
 /// Writes the files of one export of `list` and says which items went into files that were
 /// written completely; it does not change the list (see removeExported), so it can run on a
 /// worker thread while the window still shows the list. Each grouping mode reads the list
-/// once, whatever the number of groups. Files are written through a temporary name and renamed
-/// into place; a file that fails is left out and named in the result. Line ends: CR LF for All,
-/// Batches and Prefix; CR for Repeat, Region and Type. `regions` is needed for Region only.
-/// `progress` (may be null) is called from this thread. Lists of 2^32 − 1 items or more are
-/// refused (every file fails).
+/// once, whatever the number of groups; Region writes one file per region, its numbers in list
+/// order. Prefix and Region name their files through fileNamePart. Files are written through a
+/// temporary name and renamed into place; a file that fails is left out and named in the
+/// result. A stop ends the export between two blocks of a file: the files finished stay, the
+/// one being written goes. Line ends: CR LF for All, Batches and Prefix; CR for Repeat, Region
+/// and Type. `regions` is needed for Region only. `progress` (may be null) is called from this
+/// thread. Lists of 2^32 − 1 items or more are refused (every file fails).
 ExportResult runExport(const NumberList& list, const ExportRequest& request,
                        const NumberRules& rules, RegionLookup* regions,
                        Progress* progress = nullptr, std::stop_token stop = {});

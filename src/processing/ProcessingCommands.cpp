@@ -287,7 +287,7 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
     if (request.mode == ExportMode::Region) {
         db = openDataMdb(io.programDir);
         if (!db.isOpen()) {
-            io.err << kDatabaseFailureText << '\n';
+            io.err << "qorvane: " << databaseFailureText(io.programDir) << '\n';
             return 1;
         }
         regions.emplace(db);
@@ -302,7 +302,8 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
     }
     if (!result.regionError.empty()) {
         // Nothing was written, as when data.mdb cannot be opened at all.
-        io.err << "qorvane: cannot read " << kDataMdbName << ": " << result.regionError << '\n';
+        io.err << "qorvane: cannot read " << io.programDir.file(kDataMdbName).string() << ": "
+               << result.regionError << '\n';
         return 1;
     }
     int code = 0;
@@ -310,14 +311,16 @@ int runExportCommand(std::span<const std::string> args, CommandIo& io)
         io.err << "qorvane: cannot write " << path << '\n';
         code = 1;
     }
-    if (result.stopped) {
-        io.err << "qorvane: interrupted after " << result.filesWritten
-               << " files; the numbers left are not printed\n";
-        return InterruptGuard::kExitCode;
-    }
+    // What went into no finished file is printed, after an interrupt too: with the files it
+    // is the whole list.
     removeExported(items, result);
     if (!printItems(items, io))
         code = 1;
+    if (result.stopped) {
+        io.err << "qorvane: interrupted after " << result.filesWritten
+               << " files; the numbers not written are printed\n";
+        return InterruptGuard::kExitCode;
+    }
     if (request.mode == ExportMode::Type && result.chosen == 0) {
         io.err << "没有符合要求的数据！\n";
         code = 1;

@@ -10,6 +10,7 @@
 #include "import/ExtractCommand.h"
 #include "processing/ListCommands.h"
 #include "processing/ProcessingCommands.h"
+#include "websearch/EnginesCommand.h"
 #include "websearch/SearchCommand.h"
 
 namespace qorvane {
@@ -35,6 +36,8 @@ constexpr Command kCommands[] = {
     {"extract", "extract [FILE...]", "mobile numbers in text, Excel, Word", runExtractCommand},
     {"search", "search TASK [--for SECONDS]", "run a stored web search task", runSearchCommand,
      ProgramDirUse::Database},
+    {"engines", "engines [test NAME KEYWORD | --reset]",
+     "the search engines of engines.ini; try one; write the shipped file again", runEnginesCommand},
     {"directory", "directory TASK --out FILE [--for SECONDS]",
      "run a stored directory task, write its records (.xls, .xlsx)", runDirectoryCommand,
      ProgramDirUse::Database},
@@ -66,11 +69,12 @@ int printHelp(std::span<const std::string>, CommandIo& io)
     for (const auto& c : kCommands)
         io.out << "  " << std::left << std::setw(static_cast<int>(width)) << c.usage << "  "
                << c.summary << '\n';
-    io.out << "\nThe data files (sys.ini, data.mdb, add.dat) live in the program folder: DIR when\n"
-              "--dir DIR is given; else the current directory when it holds sys.ini; else\n"
-              "$XDG_DATA_HOME/qorvane (~/.local/share/qorvane), made from the installed data\n"
-              "files on first use. A newer installed data.mdb replaces the segment table there\n"
-              "and keeps the stored tasks.\n";
+    io.out << "\nThe data files (sys.ini, data.mdb, add.dat, engines.ini) live in the program\n"
+              "folder: DIR when --dir DIR is given; else the current directory when it holds\n"
+              "sys.ini; else $XDG_DATA_HOME/qorvane (~/.local/share/qorvane), made from the\n"
+              "installed data files on first use. A newer installed data.mdb replaces the segment\n"
+              "table there and keeps the stored tasks. engines.ini, the search engines of general\n"
+              "web search tasks, is written on first use and then left to the user.\n";
     io.out << kProgramFolderLine << io.programDir.path().string() << " (" << io.programDir.reason()
            << ")\n";
     return 0;

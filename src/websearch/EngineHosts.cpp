@@ -47,6 +47,21 @@ const char* EngineHosts::key(Engine engine)
     return "";
 }
 
+const char* EngineHosts::classicName(Engine engine)
+{
+    switch (engine) {
+    case Engine::Baidu:
+        return "百度（经典）";
+    case Engine::Yahoo:
+        return "雅虎";
+    case Engine::Soso:
+        return "搜搜";
+    case Engine::Sogou:
+        return "搜狗（经典）";
+    }
+    return "";
+}
+
 const char* EngineHosts::publicHost(Engine engine)
 {
     switch (engine) {

@@ -10,13 +10,14 @@
 
 namespace qorvane {
 
-/// The four search engines a general task walks, in the order their walks start.
+/// The four search engines of 2012, whose hosts sys.ini may still name.
 enum class Engine { Baidu, Yahoo, Soso, Sogou };
 inline constexpr std::array<Engine, 4> kEngines{Engine::Baidu, Engine::Yahoo, Engine::Soso,
                                                 Engine::Sogou};
 
-/// Where the four engines are reached: a host with an optional port each, from section
+/// Where the four engines of 2012 are reached: a host with an optional port each, from section
 /// "搜索引擎" of sys.ini (keys "百度", "雅虎", "搜搜", "搜狗"), falling back to the public hosts.
+/// Their definitions live in engines.ini now; these keys set the hosts of those definitions.
 class EngineHosts {
 public:
     static constexpr const char* kSection = "搜索引擎";
@@ -28,6 +29,8 @@ public:
     static EngineHosts fromIni(const IniFile& ini);
 
     static const char* key(Engine engine);
+    /// The name of the engine's definition in engines.ini.
+    static const char* classicName(Engine engine);
     static const char* publicHost(Engine engine);
 
     const std::string& host(Engine engine) const;

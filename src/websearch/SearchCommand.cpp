@@ -6,9 +6,10 @@
 #include <ostream>
 
 #include "base/InterruptGuard.h"
+#include "crawl/RunLimit.h"
 #include "db/DataMdb.h"
 #include "numbers/RulesSettings.h"
-#include "websearch/EngineHosts.h"
+#include "websearch/SearchEngines.h"
 #include "websearch/SearchTaskTable.h"
 #include "websearch/TaskSlot.h"
 #include "websearch/WebText.h"
@@ -22,7 +23,8 @@ constexpr int kSlots = 10;
 
 struct Arguments {
     std::string task;
-    std::optional<std::chrono::seconds> limit;
+    std::optional<std::chrono::milliseconds> limit;
+    bool badLimit = false;
 };
 
 std::optional<Arguments> parse(std::span<const std::string> args)
@@ -30,10 +32,11 @@ std::optional<Arguments> parse(std::span<const std::string> args)
     Arguments parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--for" && i + 1 < args.size()) {
-            int seconds = wholeNumber(args[++i]);
-            if (seconds <= 0)
-                return std::nullopt;
-            parsed.limit = std::chrono::seconds(seconds);
+            parsed.limit = parseRunLimit(args[++i]);
+            if (!parsed.limit) {
+                parsed.badLimit = true;
+                return parsed;
+            }
         } else if (parsed.task.empty() && !args[i].starts_with("--")) {
             parsed.task = args[i];
         } else {
@@ -66,6 +69,12 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io)
 int runSearchCommand(std::span<const std::string> args, CommandIo& io, const CrawlTiming& timing)
 {
     std::optional<Arguments> parsed = parse(args);
+    if (parsed && parsed->badLimit) {
+        io.err << "qorvane: --for needs a number of seconds above 0 and at most " << kMaxRunSeconds
+               << '\n'
+               << kUsage;
+        return 2;
+    }
     if (!parsed) {
         io.err << kUsage;
         return 2;
@@ -77,13 +86,14 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     {
         Database db = openDataMdb(io.programDir);
         if (!db.isOpen()) {
-            io.err << "qorvane: " << kDatabaseFailureText << '\n';
+            io.err << "qorvane: " << databaseFailureText(io.programDir) << '\n';
             return 1;
         }
         tasks = loadSearchTasks(db);
     }
     if (!tasks) {
-        io.err << "qorvane: cannot read the search tasks of data.mdb\n";
+        io.err << "qorvane: cannot read the search tasks of "
+               << io.programDir.file(kDataMdbName).string() << '\n';
         return 1;
     }
     std::size_t row = 0;
@@ -100,6 +110,24 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     }
     const SearchTask& task = (*tasks)[row];
     const bool noWorkers = wholeNumber(task.threads) == 0;
+    EngineList engines;
+    if (task.isGeneral()) {
+        engines = loadEngines(io.programDir, *ini);
+        for (const std::string& warning : engines.warnings)
+            io.err << "qorvane: " << kEnginesFileName << ": " << warning << '\n';
+        for (const EngineDefinition& engine : engines.engines) {
+            if (engine.enabled && !engine.usable())
+                io.err << "qorvane: " << kEnginesFileName << ": " << engine.name << ": "
+                       << engine.problem << '\n';
+        }
+        if (engines.walked().empty()) {
+            io.err << "qorvane: no search engine of "
+                   << io.programDir.file(kEnginesFileName).string()
+                   << " is enabled and usable; `qorvane engines` lists them\n";
+            return 1;
+        }
+    }
+    const CrawlSettings settings = CrawlSettings::fromIni(*ini);
 
     // The slot tells of status changes; the loop below also looks every 100 ms for new rows.
     std::mutex mutex;
@@ -109,11 +137,11 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
 
     InterruptGuard interrupts;
     // Without --for the run has no end but its own (a century is as good as none).
-    const std::chrono::seconds limit = parsed->limit.value_or(std::chrono::hours(24 * 365 * 100));
+    const std::chrono::milliseconds limit =
+        parsed->limit.value_or(std::chrono::seconds(kMaxRunSeconds));
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    slot.start(task, EngineHosts::fromIni(*ini),
-               RecognitionRule::fromRules(RulesSettings::fromIni(*ini).toStartupRules()),
-               CrawlSettings::fromIni(*ini));
+    slot.start(task, engines,
+               RecognitionRule::fromRules(RulesSettings::fromIni(*ini).toStartupRules()), settings);
     std::size_t printed = 0;
     for (;;) {
         printRows(slot.results(), printed, io.out);
@@ -131,9 +159,19 @@ int runSearchCommand(std::span<const std::string> args, CommandIo& io, const Cra
     slot.stop();
     slot.completeStop();
     printRows(slot.results(), printed, io.out);
+    const RunReport report = slot.report();
+    for (const EngineLine& line : report.engines)
+        io.err << "qorvane: " << engineLineText(line) << '\n';
     if (!finishOutput(io))
         return 1;
-    return InterruptGuard::requested() ? InterruptGuard::kExitCode : 0;
+    if (InterruptGuard::requested())
+        return InterruptGuard::kExitCode;
+    // Not one page could be fetched: the network or the proxy failed, not the search.
+    if (report.nothingReached()) {
+        io.err << "qorvane: " << report.unreachableText(settings.proxy) << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace qorvane

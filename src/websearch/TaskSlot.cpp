@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <deque>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
+#include "crawl/HtmlXPath.h"
 #include "crawl/PageFetcher.h"
 #include "crawl/RunReaper.h"
 #include "crawl/StopAwareWait.h"
-#include "websearch/EngineQuery.h"
 #include "websearch/LinkFilter.h"
 #include "websearch/WebPage.h"
 #include "websearch/WebText.h"
@@ -16,22 +17,29 @@
 namespace qorvane {
 
 struct TaskSlot::Run {
-    Run(const SearchTask& t, const EngineHosts& h, const RecognitionRule& rule,
+    Run(const SearchTask& t, const EngineList& engineList, const RecognitionRule& rule,
         const CrawlSettings& settings)
         : task(t)
-        , hosts(h)
+        , engines(engineList.walked())
+        , fragments(engineList.domainFragments())
         , scanner(rule)
         , policy(settings)
+        , board(std::make_shared<EngineBoard>(engines))
     {
     }
     ~Run();
 
     const SearchTask task; // a copy: the row cannot change while the task runs
-    const EngineHosts hosts;
+    const std::vector<EngineDefinition> engines; ///< walked, in order
+    const std::vector<std::string> fragments;    ///< what the classic rule keeps out
     const NumberScanner scanner;
     FetchPolicy policy; ///< shared by every fetch of the run
+    const std::shared_ptr<EngineBoard> board;
     std::stop_source stop;
     std::vector<std::string> links; ///< the engine walks' link list, under the engine lock
+    std::atomic<std::size_t> walksLeft{0};
+    /// Engines' addresses put back once because their engine rested or asked for verification.
+    std::unordered_set<std::string> putBack; ///< under the extraction lock
     mutable std::mutex workersMutex;
     std::vector<std::jthread> workers;
     std::vector<std::jthread> producers;
@@ -95,11 +103,19 @@ TaskSlot::~TaskSlot()
 void TaskSlot::start(const SearchTask& task, const EngineHosts& hosts, const RecognitionRule& rule,
                      const CrawlSettings& settings)
 {
+    start(task, EngineList{classicEngines(hosts), {}}, rule, settings);
+}
+
+void TaskSlot::start(const SearchTask& task, const EngineList& engines, const RecognitionRule& rule,
+                     const CrawlSettings& settings)
+{
     PageFetcher::globalInit(); // before the first fetching thread
-    halt();                    // an earlier run ends; the reaper joins its threads
+    initHtmlParser();
+    halt(); // an earlier run ends; the reaper joins its threads
     setStatus(SlotStatus::Searching);
 
-    m_run = std::make_unique<Run>(task, hosts, rule, settings);
+    m_run = std::make_unique<Run>(task, engines, rule, settings);
+    m_board = m_run->board;
     Run& run = *m_run;
     run.previous = m_ended;
     // The run's own threads start once no thread of the earlier run is left to share the
@@ -122,7 +138,12 @@ bool TaskSlot::beginRun(Run& run)
         m_runState = kRunning;
     }
     if (run.task.isGeneral()) {
-        for (Engine engine : kEngines)
+        run.walksLeft = run.engines.size();
+        if (run.engines.empty()) {
+            int state = kRunning; // nothing to walk: nothing more will be queued
+            m_runState.compare_exchange_strong(state, kWalksDone);
+        }
+        for (std::size_t engine = 0; engine < run.engines.size(); ++engine)
             run.producers.emplace_back([this, &run, engine] { engineWalk(run, engine); });
     } else {
         run.producers.emplace_back([this, &run] { siteCrawl(run); });
@@ -193,23 +214,62 @@ std::size_t TaskSlot::startedWorkers() const
     return m_run->workers.size();
 }
 
+RunReport TaskSlot::report() const
+{
+    return m_board ? m_board->report() : RunReport{};
+}
+
 bool TaskSlot::live(const Run& run) const
 {
     return m_runState.load() != kStopped && !run.stop.stop_requested();
 }
 
 template <typename Links>
-void TaskSlot::queueLinks(std::vector<std::string> found, const LinkFilter& filter, Links& links)
+std::size_t TaskSlot::queueLinks(std::vector<std::string> found, const LinkFilter& filter,
+                                 Links& links)
 {
+    std::size_t queued = 0;
     for (std::string& link : found) {
-        if (filter.passes(link) && m_queue.appendIfAbsent(link))
+        if (filter.passes(link) && m_queue.appendIfAbsent(link)) {
             links.push_back(std::move(link));
+            ++queued;
+        }
+    }
+    return queued;
+}
+
+bool TaskSlot::waitForEngine(Run& run, std::size_t engine,
+                             std::chrono::steady_clock::time_point lastPage)
+{
+    using Clock = std::chrono::steady_clock;
+    std::stop_token stop = run.stop.get_token();
+    const auto interval = std::chrono::seconds(run.engines[engine].intervalSeconds);
+    for (;;) {
+        if (!live(run))
+            return false;
+        // Nothing is fetched from an engine while it rests, whoever made it rest.
+        if (std::optional<Clock::time_point> rest = run.board->restsUntil(engine)) {
+            if (!waitFor(stop, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   *rest - Clock::now() + std::chrono::milliseconds(1))))
+                return false;
+            continue;
+        }
+        if (lastPage != Clock::time_point{} && Clock::now() < lastPage + interval) {
+            if (!waitFor(stop, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   lastPage + interval - Clock::now())))
+                return false;
+            continue; // a worker may have made it rest meanwhile
+        }
+        return true;
     }
 }
 
-void TaskSlot::engineWalk(Run& run, Engine engine)
+void TaskSlot::engineWalk(Run& run, std::size_t index)
 {
+    using Clock = std::chrono::steady_clock;
     std::stop_token stop = run.stop.get_token();
+    const EngineDefinition& engine = run.engines[index];
+    EngineBoard& board = *run.board;
     PageFetcher fetcher(m_timing.fetch, &run.policy);
     std::vector<std::string> keywords;
     int passes = 0;
@@ -218,25 +278,68 @@ void TaskSlot::engineWalk(Run& run, Engine engine)
         std::lock_guard lock(m_engineLock);
         keywords = fieldLines(run.task.keywords);
         passes = linkPasses(run.task.depth);
-        filter = std::make_unique<LinkFilter>(LinkFilter::forEngines(
-            run.hosts.domainFragments(), run.task.exclude, run.task.include));
+        filter = std::make_unique<LinkFilter>(
+            LinkFilter::forEngines(run.fragments, run.task.exclude, run.task.include));
     }
-    const std::string& host = run.hosts.host(engine);
+    // The expression chose the results: only the task's own groups still apply to them.
+    const LinkFilter chosen = LinkFilter::forSite({}, run.task.exclude, run.task.include);
+    std::optional<HtmlXPath> results;
+    if (!engine.classic())
+        results = HtmlXPath::compile(engine.results); // checked when the file was read
+    const int pages = std::min(engine.maxPages, m_timing.resultPages);
+    int verifications = 0; // in a row
+    Clock::time_point lastPage{};
 
     for (const std::string& keyword : keywords) {
-        for (int page = 1; page <= m_timing.resultPages; ++page) {
-            if (!live(run))
+        std::unordered_set<std::string> selected; // this keyword's result addresses so far
+        for (int page = 1; page <= pages; ++page) {
+            if (!waitForEngine(run, index, lastPage))
                 return;
-            // Links are resolved before the lock is taken: that is the slow part.
-            std::vector<std::string> found = pageLinks(
-                fetchWebPage(fetcher, engineRequestUrl(engine, host, keyword, page), stop));
+            const WebPage resultPage =
+                fetchWebPage(fetcher, engine.requestUrl(keyword, page), stop);
+            lastPage = Clock::now();
+            board.tally(fetcher);
+            if (fetcher.outcome() == FetchOutcome::Stopped)
+                return;
+            if (fetcher.outcome() == FetchOutcome::Fetched &&
+                isVerificationPage(resultPage, engine)) {
+                if (++verifications >= 3) {
+                    board.giveUp(index);
+                    walkEnded(run);
+                    return;
+                }
+                board.rest(index, engine.pauseMinutes);
+                --page; // the same page once the rest is over
+                continue;
+            }
+            verifications = 0;
+            board.pageWalked(index, fetcher.outcome() == FetchOutcome::Fetched);
+
+            std::vector<std::string> found;
+            const LinkFilter* use = filter.get();
+            if (engine.classic()) {
+                // Links are resolved before the lock is taken: that is the slow part.
+                found = pageLinks(resultPage);
+            } else {
+                for (std::string& address : selectResults(resultPage, *results)) {
+                    if (selected.insert(address).second)
+                        found.push_back(std::move(address));
+                }
+                // A page that brings nothing new is past the end of the results (or could
+                // not be fetched): the next keyword.
+                if (found.empty())
+                    break;
+                use = &chosen;
+            }
             // The link list only grows during a run, so a copy of it is its length at that moment.
             std::size_t copied = 0;
+            std::size_t queued = 0;
             {
                 std::lock_guard lock(m_engineLock);
-                queueLinks(std::move(found), *filter, run.links);
+                queued = queueLinks(std::move(found), *use, run.links);
                 copied = run.links.size();
             }
+            board.addressesQueued(index, queued);
             for (int pass = 0; pass < passes; ++pass) {
                 const std::size_t n = copied; // entries appended during the pass wait for the next
                 for (std::size_t j = 0; j < n; ++j) {
@@ -249,7 +352,11 @@ void TaskSlot::engineWalk(Run& run, Engine engine)
                     }
                     if (!waitFor(stop, m_timing.linkWait))
                         return;
-                    found = pageLinks(fetchWebPage(fetcher, link, stop));
+                    if (board.gate(link) != EngineBoard::Gate::Open)
+                        continue; // its engine rests: a later pass comes back to it
+                    WebPage linked = fetchWebPage(fetcher, link, stop);
+                    board.tally(fetcher);
+                    found = pageLinks(linked);
                     std::lock_guard lock(m_engineLock);
                     queueLinks(std::move(found), *filter, run.links);
                     copied = run.links.size();
@@ -257,11 +364,18 @@ void TaskSlot::engineWalk(Run& run, Engine engine)
             }
         }
     }
+    board.finish(index);
+    walkEnded(run);
+}
+
+void TaskSlot::walkEnded(Run& run)
+{
     std::lock_guard lock(m_engineLock);
-    // A stopped slot stays stopped: the count only moves on from a running state.
-    int state = m_runState.load();
-    while (state != kStopped && !m_runState.compare_exchange_weak(state, state + 1)) {
-    }
+    if (--run.walksLeft > 0)
+        return;
+    // A stopped slot stays stopped: the state only moves on from a running one.
+    int state = kRunning;
+    m_runState.compare_exchange_strong(state, kWalksDone);
 }
 
 void TaskSlot::siteCrawl(Run& run)
@@ -283,6 +397,7 @@ void TaskSlot::siteCrawl(Run& run)
     auto fetchAndQueue = [&](const std::string& url, const LinkFilter& filter) {
         auto started = Clock::now();
         WebPage page = fetchWebPage(fetcher, url, stop);
+        run.board->tally(fetcher);
         // A page that took longer than the deadline to arrive gives no links.
         if (Clock::now() - started > m_timing.siteLinkDeadline)
             return;
@@ -359,16 +474,41 @@ void TaskSlot::extractionWorker(Run& run)
                 continue;
             }
             url = std::move(*first);
+            // An engine's own address (a redirect to a result) waits while its engine rests,
+            // and is dropped once the engine was given up.
+            const EngineBoard::Gate gate = run.board->gate(url);
+            if (gate == EngineBoard::Gate::Closed)
+                continue;
+            if (gate == EngineBoard::Gate::Resting) {
+                m_queue.appendIfAbsent(std::move(url));
+                lock.unlock();
+                waitFor(stop, lastSlot ? m_timing.lastSlotLockedWait : m_timing.queueLockedWait);
+                continue;
+            }
             ++m_busy;
         }
         if (!lastSlot)
             waitFor(stop, m_timing.fetchPause);
-        const WebPage page = fetchWebPage(fetcher, url, stop);
+        WebPage page = fetchFollowingRefresh(fetcher, url, stop);
+        run.board->tally(fetcher);
+        // A redirect of an engine that lands on its verification page: the engine rests, and
+        // the address is tried once more after the rest.
+        if (const std::optional<std::size_t> engine = run.board->engineOf(url);
+            engine && fetcher.outcome() == FetchOutcome::Fetched &&
+            isVerificationPage(page, run.engines[*engine])) {
+            run.board->rest(*engine, run.engines[*engine].pauseMinutes);
+            std::lock_guard lock(m_extractionLock);
+            --m_busy;
+            if (run.putBack.insert(url).second)
+                m_queue.appendIfAbsent(url);
+            continue;
+        }
         std::vector<std::string> numbers;
         run.scanner.forEach(page.text,
                             [&](std::string_view number) { numbers.emplace_back(number); });
-        // One address for all the page's rows, however many numbers it holds.
-        auto shared = std::make_shared<const std::string>(std::move(url));
+        // One address for all the page's rows, however many numbers it holds: where the page
+        // came from after its redirects.
+        auto shared = std::make_shared<const std::string>(std::move(page.url));
 
         bool finished = false;
         {

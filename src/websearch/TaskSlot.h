@@ -12,6 +12,8 @@
 #include "numbers/NumberScanner.h"
 #include "websearch/CrawlTiming.h"
 #include "websearch/EngineHosts.h"
+#include "websearch/EngineWalk.h"
+#include "websearch/SearchEngines.h"
 #include "websearch/SearchResults.h"
 #include "websearch/SearchTask.h"
 
@@ -30,8 +32,8 @@ enum class SlotStatus {
 /// The status text of the task row.
 const char* statusText(SlotStatus status);
 
-/// One of the ten places a search task runs in: its producers (four engine walks, or one site
-/// crawl) fill the URL queue, and 1 to 99 extraction workers take addresses from it, fetch
+/// One of the ten places a search task runs in: its producers (a walk per enabled engine, or one
+/// site crawl) fill the URL queue, and 1 to 99 extraction workers take addresses from it, fetch
 /// the pages and append the numbers found to the result list.
 ///
 /// The owner (the page, or the command line) calls start, stop, completeStop, halt and the
@@ -47,7 +49,7 @@ public:
     /// Run states shared by the owner and the threads.
     static constexpr int kStopped = 0;
     static constexpr int kRunning = 1;
-    static constexpr int kWalksDone = 5;  ///< 1 + the four finished engine walks
+    static constexpr int kWalksDone = 5;  ///< every engine walk has ended
     static constexpr int kCrawlDone = 10; ///< the site crawl has visited every site
     /// The walks or the crawl have ended: nothing more will be queued.
     static bool producersDone(int state) { return state == kWalksDone || state == kCrawlDone; }
@@ -68,8 +70,14 @@ public:
     /// Starts `task` ("搜索中"). An earlier run is ended, and the new one begins once its
     /// threads are gone, without waiting here; the result list keeps its rows, and new rows
     /// are numbered after them. The workers start one after another, the waits between them
-    /// spent on a launcher thread. Pages are searched for the numbers `rule` recognises; every
-    /// fetch of the run follows `settings` (proxy, per-host limit, robots.txt of site tasks).
+    /// spent on a launcher thread. A general task walks the engines of `engines` that are
+    /// enabled and usable, in their order. Pages are searched for the numbers `rule`
+    /// recognises; every fetch of the run follows `settings` (proxy, per-host limit,
+    /// robots.txt of site tasks).
+    void start(const SearchTask& task, const EngineList& engines,
+               const RecognitionRule& rule = RecognitionRule::classic(),
+               const CrawlSettings& settings = {});
+    /// The four engines of 2012 on `hosts`, as a settings file without engines.ini names them.
     void start(const SearchTask& task, const EngineHosts& hosts,
                const RecognitionRule& rule = RecognitionRule::classic(),
                const CrawlSettings& settings = {});
@@ -89,13 +97,23 @@ public:
     /// Extraction workers started by the current run so far.
     std::size_t startedWorkers() const;
 
+    /// What the current run, or the last one, has done: a line per walked engine and its
+    /// fetches. Empty before the first start.
+    RunReport report() const;
+
     SearchResults& results() { return m_results; }
     const SearchResults& results() const { return m_results; }
 
 private:
     struct Run;
 
-    void engineWalk(Run& run, Engine engine);
+    void engineWalk(Run& run, std::size_t engine);
+    /// Waits out the engine's rest and the least time between its result pages; false when
+    /// the run was stopped meanwhile.
+    bool waitForEngine(Run& run, std::size_t engine,
+                       std::chrono::steady_clock::time_point lastPage);
+    /// One walk has ended: the last one moves the run state on.
+    void walkEnded(Run& run);
     void siteCrawl(Run& run);
     void extractionWorker(Run& run);
     void launchWorkers(Run& run, int count);
@@ -107,7 +125,7 @@ private:
     /// Appends the links `found` on a page that pass `filter` to the queue and, when newly
     /// queued, to `links`.
     template <typename Links>
-    void queueLinks(std::vector<std::string> found, const LinkFilter& filter, Links& links);
+    std::size_t queueLinks(std::vector<std::string> found, const LinkFilter& filter, Links& links);
     /// Ends the run by itself; called under the extraction lock.
     void finishLocked(Run& run);
     void setStatus(SlotStatus status);
@@ -129,6 +147,8 @@ private:
     UrlQueue m_queue;
     SearchResults m_results;
     std::unique_ptr<Run> m_run;
+    /// The current run's, or the last one's: shown after the run has gone to the reaper.
+    std::shared_ptr<const EngineBoard> m_board;
     /// Ready once the last run handed to the reaper has been destroyed.
     std::shared_future<void> m_ended;
 };

@@ -60,7 +60,10 @@ std::string siteDomain(std::string_view siteUrl)
 {
     std::string host = hostOfUrl(siteUrl);
     std::size_t dot = host.find('.');
-    return dot == std::string::npos ? host : host.substr(dot);
+    // "abc.com" is a site of its own: its domain from the dot on would be every .com site.
+    if (dot == std::string::npos || host.find('.', dot + 1) == std::string::npos)
+        return host;
+    return host.substr(dot);
 }
 
 std::string percentEncode(std::string_view bytes)

@@ -15,7 +15,7 @@ std::vector<std::string> fieldLines(std::string_view text);
 std::string hostOfUrl(std::string_view url);
 
 /// The domain a site-only crawl keeps to: the host from its first "." on ("a.b.c" gives ".b.c");
-/// a host without a dot is its own domain.
+/// a host of one or two labels ("localhost", "abc.com") is its own domain.
 std::string siteDomain(std::string_view siteUrl);
 
 /// Percent-encodes every byte except the unreserved ones (letters, digits, "-._~").

@@ -99,7 +99,8 @@ TEST_F(HangingLookupTest, ASlotStoppedWhileItsSiteIsLookedUpEndsAtOnce)
     timing.producerStartWait = 1ms;
     timing.workerStartWait = 1ms;
     auto slot = std::make_unique<TaskSlot>(1, timing);
-    slot->start({"站", "2", SearchTask::kSiteOnly, "http://shop.hang.test/", "", "", "3"}, {});
+    slot->start({"站", "2", SearchTask::kSiteOnly, "http://shop.hang.test/", "", "", "3"},
+                EngineList{});
     ASSERT_TRUE(waitUntil([] { return g_hanging >= 1; }));
 
     // Stopping, and ending the slot with every thread of its run, as the command line does.

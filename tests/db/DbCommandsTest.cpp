@@ -78,14 +78,18 @@ TEST(DbCommands, MissingOrUnusableDatabaseFails)
     for (const char* command : {"segments", "lookup"}) {
         const auto r = runCommand({command, "13900001234"}, {}, dir.path());
         EXPECT_EQ(r.code, 1);
-        EXPECT_NE(r.err.find("连接数据库失败！请检查数据库文件【data.mdb】"), std::string::npos);
+        // The command line names the file by its whole path.
+        EXPECT_NE(
+            r.err.find("连接数据库失败！请检查数据库文件【" + dir.file("data.mdb").string() + "】"),
+            std::string::npos)
+            << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("data.mdb")));
     }
     // A database without the classification table says so instead of listing nothing.
     test::createDatabase(dir.file("data.mdb"), {"CREATE TABLE 别的 (x)"});
     const auto r = runCommand({"lookup", "13900001234"}, {}, dir.path());
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("手机分类"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "qorvane: " + dir.file("data.mdb").string() + " has no table 手机分类\n");
 }
 
 TEST(DbCommands, ADamagedDatabaseFailsWithItsReasonAndPrintsNoHalfAnswer)
@@ -103,12 +107,13 @@ TEST(DbCommands, ADamagedDatabaseFailsWithItsReasonAndPrintsNoHalfAnswer)
         {"segments", "北京", "--range", "1300000", "1300100"},
         {"lookup", "13000001234", "13199991234"}, // the first answers, the second cannot
     };
+    const std::string cannotRead = "qorvane: cannot read " + dir.file("data.mdb").string() + ": ";
     for (const auto& args : commands) {
         r = runCommand(args, {}, dir.path());
         EXPECT_EQ(r.code, 1) << args[1];
         EXPECT_EQ(r.out, "") << args[1];
-        EXPECT_TRUE(r.err.starts_with("qorvane: cannot read data.mdb: ")) << r.err;
-        EXPECT_GT(r.err.size(), std::string("qorvane: cannot read data.mdb: \n").size());
+        EXPECT_TRUE(r.err.starts_with(cannotRead)) << r.err;
+        EXPECT_GT(r.err.size(), cannotRead.size() + 1);
     }
 }
 

@@ -111,5 +111,48 @@ TEST_F(DirectoryExportTest, RefusalsAndFailures)
     EXPECT_EQ(fakes.messages.shown[1].buttons, MessageButtons::YesNo);
 }
 
+// A start empties the records: while they are written it is refused, and an export whose
+// records were emptied meanwhile fails instead of writing rows of serial numbers only.
+TEST_F(DirectoryExportTest, NoStartWhileTheRecordsAreWrittenAndAClearFailsTheExport)
+{
+    for (int i = 0; i < 3; ++i)
+        search.slot(1).records().append(CompanyRecord{"甲", "", "", "", "", "", "", "", ""});
+    fakes.files.nextPaths.push_back({dir.file("report").string()});
+    DirectorySearch::ExportResult result;
+    const auto job =
+        search.prepareExport(1, 0, fakes.messages, fakes.files, dir.path().string(), result);
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(search.exporting(1));
+    EXPECT_FALSE(search.exporting(2));
+    EXPECT_FALSE(search.start(0, fakes.messages));
+    EXPECT_EQ(fakes.messages.texts(), Texts{"该任务的数据正在导出，请导出完成后再开始！"});
+    EXPECT_EQ(search.tasks().cell(0, DirectoryTask::Status), "停止");
+    EXPECT_EQ(search.slot(1).records().size(), 3u);
+
+    // Emptied and filled again (a new run's records): the export fails and writes nothing.
+    search.slot(1).records().clear();
+    for (int i = 0; i < 3; ++i)
+        search.slot(1).records().append(CompanyRecord{"乙", "", "", "", "", "", "", "", ""});
+    EXPECT_FALSE(search.writeExport(*job, progress));
+    search.finishExport(*job, false, fakes.messages, result);
+    EXPECT_EQ(result.outcome, Outcome::Failed);
+    EXPECT_EQ(fakes.messages.texts().back(), "导出失败，请重试！！！");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("report.xls")));
+    EXPECT_EQ(search.tasks().cell(0, DirectoryTask::Done), "2");
+    EXPECT_FALSE(search.exporting(1));
+
+    // Fewer records than the job counted: no row of serial numbers only either.
+    fakes.files.nextPaths.push_back({dir.file("report").string()});
+    const auto shorter =
+        search.prepareExport(1, 0, fakes.messages, fakes.files, dir.path().string(), result);
+    ASSERT_TRUE(shorter);
+    DirectorySearch::ExportJob more = *shorter;
+    more.records = 4;
+    EXPECT_FALSE(search.writeExport(more, progress));
+    EXPECT_TRUE(search.writeExport(*shorter, progress));
+    search.finishExport(*shorter, true, fakes.messages, result);
+    EXPECT_EQ(test::readXls(dir.file("report.xls"))[0].rows.size(), 4u);
+}
+
 } // namespace
 } // namespace qorvane

@@ -166,8 +166,10 @@ TEST_F(DirectoryPageTest, RunPauseStopClearAndExport)
     fakes.files.nextPaths.push_back({dir.file("三十家").string()});
     click(page.get(), "按钮47");
     EXPECT_FALSE(enabled("按钮47"));
+    EXPECT_FALSE(enabled("按钮51")); // a start would empty the records being written
     ASSERT_TRUE(waitUntil([&] { return fakes.messages.texts().back() == "成功导出！！！"; }));
     EXPECT_TRUE(enabled("按钮47"));
+    EXPECT_TRUE(enabled("按钮51"));
     EXPECT_FALSE(child<QProgressBar>(page.get(), "进度条5")->isVisible());
     EXPECT_TRUE(std::filesystem::exists(dir.file("三十家.xls")));
     QTest::qWait(150);

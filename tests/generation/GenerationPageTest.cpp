@@ -360,6 +360,39 @@ TEST_F(GenerationPageTest, ExportGroupWorksOnTheGeneratedListWithThisPagesWordin
     EXPECT_TRUE(child(&page, "按钮31")->isEnabled());
 }
 
+// The export group greys the page but its 停止, which ends the export.
+TEST_F(GenerationPageTest, StopStaysEnabledDuringAnExportAndEndsIt)
+{
+    typeSegments({QStringLiteral("1390000")});
+    waitForGeneration();
+    auto* exports = child<ExportGroup>(&page, "exportGroup");
+    auto* stop = child<QPushButton>(&page, "停止生成");
+    fakes.files.nextPaths.push_back({dir.file("rep.txt").string()});
+    click(&page, "按钮34");
+    // The export runs until its result comes back through the event loop.
+    ASSERT_TRUE(exports->isBusy());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_FALSE(child(&page, "按钮31")->isEnabled());
+    EXPECT_FALSE(child(&page, "按钮38")->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !exports->isBusy(); }));
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(child(&page, "按钮31")->isEnabled());
+
+    // Whether the stop came before the file was finished or after, each number is either in
+    // the list or in the file, and no temporary file is left.
+    std::size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("rep"))
+            continue;
+        EXPECT_EQ(name, "rep_重复001_10000条.txt");
+        written = 10000;
+    }
+    EXPECT_EQ(generated().size() + written, 10000u);
+    EXPECT_TRUE(fakes.messages.shown.empty());
+}
+
 TEST_F(GenerationPageTest, ShippedDataListsShenzhenMobileSegmentsAndFillsThePage)
 {
     const std::filesystem::path data = QORVANE_GENERATED_DATA_DIR;

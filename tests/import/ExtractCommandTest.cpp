@@ -60,9 +60,9 @@ TEST(ExtractCommand, AFileThatCannotBeReadAddsNothingAndFailsTheRun)
                          dir.file("missing.txt").string(), dir.file("folder").string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "13800000001\n13900000003\n15000000004\n18000000005\n");
-    EXPECT_EQ(r.err, "qorvane: fake.docx is not a Word document\n"
-                     "qorvane: cannot open missing.txt\n"
-                     "qorvane: cannot open folder\n");
+    EXPECT_EQ(r.err, "qorvane: " + dir.file("fake.docx").string() + " is not a Word document\n" +
+                         "qorvane: cannot open " + dir.file("missing.txt").string() + "\n" +
+                         "qorvane: cannot open " + dir.file("folder").string() + "\n");
 }
 
 // A .xls is read from a checked copy of its workbook stream in the temporary folder: Ctrl-C

@@ -135,6 +135,71 @@ TEST_F(MoveExportPageTest, ExportsTheChosenListAndSetsItsLabel)
     EXPECT_TRUE(std::filesystem::exists(dir.file("all_7条.txt")));
 }
 
+// During an export every button of the page waits but 停止, which ends it: the files finished
+// stay whole and their numbers leave the list, the file being written goes, and the list keeps
+// every number not written.
+TEST_F(MoveExportPageTest, StopEndsAnExportAndTheListKeepsEveryNumberNotWritten)
+{
+    constexpr long long kFirst = 13000000000;
+    constexpr long long kNumbers = 2'000'000;
+    constexpr long long kBatch = 10; // far more files than the test lets it write
+    NumberList numbers;
+    for (long long i = 0; i < kNumbers; ++i)
+        numbers.add(std::to_string(kFirst + i));
+    target().setList(std::move(numbers));
+    const auto out = dir.file("out");
+    std::filesystem::create_directory(out);
+    fakes.files.nextPaths.push_back({(out / "n.txt").string()});
+    whenModalOpens([](QWidget* dialog) {
+        auto* size = child<QLineEdit>(dialog, "编辑框1");
+        size->clear();
+        QTest::keyClicks(size, QString::number(kBatch));
+        click(dialog, "按钮1");
+    });
+    auto* exports = page.findChild<ExportGroup*>();
+    auto* stop = child<QAbstractButton>(&page, "停止处理");
+    click(&page, "按钮25");
+    ASSERT_TRUE(exports->isBusy());
+    EXPECT_TRUE(stop->isEnabled());
+    for (const char* button : {"按钮24", "按钮25", "按钮19", "按钮8", "按钮9"})
+        EXPECT_FALSE(child<QAbstractButton>(&page, button)->isEnabled()) << button;
+
+    // Stopped once a first file is finished.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            if (entry.path().string().ends_with("条.txt"))
+                return true;
+        }
+        return false;
+    }));
+    click(&page, "停止处理");
+    ASSERT_TRUE(waitUntil([&] { return !exports->isBusy(); }));
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(child<QAbstractButton>(&page, "按钮25")->isEnabled());
+    EXPECT_TRUE(fakes.messages.shown.empty()); // a stop asked for is no error
+
+    // n_0001_10条.txt … n_000k_10条.txt, each whole; no other file, no temporary one.
+    long long files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        ASSERT_TRUE(name.starts_with("n_") && name.ends_with("_10条.txt")) << name;
+        const long long batch = std::stoll(name.substr(2, name.find('_', 2) - 2));
+        std::string expected;
+        for (long long k = 0; k < kBatch; ++k)
+            expected += std::to_string(kFirst + (batch - 1) * kBatch + k) + "\r\n";
+        EXPECT_EQ(dir.read("out/" + name), expected) << name;
+        ++files;
+    }
+    ASSERT_GT(files, 0);
+    ASSERT_LT(files, kNumbers / kBatch);
+    const NumberList& left = target().list();
+    ASSERT_EQ(static_cast<long long>(left.size()), kNumbers - files * kBatch);
+    EXPECT_EQ(left.text(0), std::to_string(kFirst + files * kBatch));
+    EXPECT_EQ(left.text(left.size() - 1), std::to_string(kFirst + kNumbers - 1));
+    EXPECT_EQ(label("标签7"),
+              QStringLiteral(" 当前目标号码框内有%1个手机号码").arg(left.size()).toStdString());
+}
+
 TEST_F(MoveExportPageTest, AFailedExportKeepsTheNumbersAndNamesTheFile)
 {
     target().setList(NumberList{"13800000001", "13800000001", "13900000002"});

@@ -190,20 +190,53 @@ TEST_F(NumberExportTest, RepeatPassesTakeOneCopyEach)
     EXPECT_EQ(repeatFileName("b", 1000, 1), "b_重复1000_1条.txt");
 }
 
-TEST_F(NumberExportTest, RegionFilesPerSegmentAndNoneIsLost)
+TEST_F(NumberExportTest, OneRegionFilePerRegionInListOrder)
 {
-    // Two segments of one region with equal counts would share a name.
+    // Two segments of one region, their numbers mixed: one file, the numbers in list order.
     MapRegions regions({{"1380013", "广东省深圳市"}, {"1390000", "广东省深圳市"}});
     NumberList list{"13800130001", "13900000001", "15000000001", "13800130002", "13900000002"};
     ExportRequest request;
     request.mode = ExportMode::Region;
     run(list, request, &regions);
-    EXPECT_EQ(files(), (std::map<std::string, std::string>{
-                           {"_广东省深圳市_2条.txt", "13800130001\r13800130002\r"},
-                           {"_广东省深圳市_2条(2).txt", "13900000001\r13900000002\r"},
-                           {"_其他_1条.txt", "15000000001\r"}}));
+    EXPECT_EQ(files(),
+              (std::map<std::string, std::string>{
+                  {"_广东省深圳市_4条.txt", "13800130001\r13900000001\r13800130002\r13900000002\r"},
+                  {"_其他_1条.txt", "15000000001\r"}}));
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(regions.lookups, 3); // once per segment
+}
+
+// Names taken from the data never lead out of the chosen folder: a prefix or a region with a
+// separator or a NUL gets '_' for it, and texts that then read alike share their file.
+TEST_F(NumberExportTest, NamesFromTheDataStayInTheChosenFolder)
+{
+    fs::create_directory(dir.file("号码_")); // a folder the base name would otherwise lead into
+    NumberList list{"/../../PWNED", "12/x",       "12_y", std::string_view("1\0w", 3),
+                    "1\\w",         "13800000001"};
+    ExportRequest request;
+    request.mode = ExportMode::Prefix;
+    request.prefixLength = 3;
+    ExportResult result = run(list, request);
+    EXPECT_TRUE(result.failedFiles.empty());
+    EXPECT_EQ(files(), (std::map<std::string, std::string>{
+                           {"__..段.txt", "/../../PWNED\r\n"},
+                           {"_12_段.txt", "12/x\r\n12_y\r\n"},
+                           {"_1_w段.txt", std::string("1\0w\r\n1\\w\r\n", 10)},
+                           {"_138段.txt", "13800000001\r\n"}}));
+    EXPECT_TRUE(list.empty());
+    request.prefixLength = 9;
+    list = NumberList{"/../../PWNED"};
+    run(list, request);
+    EXPECT_EQ(dir.read("号码__.._.._PW段.txt"), "/../../PWNED\r\n");
+    EXPECT_TRUE(fs::is_empty(dir.file("号码_")));
+    EXPECT_FALSE(fs::exists(dir.path().parent_path() / "PW段.txt"));
+
+    MapRegions regions({{"1380000", "../广东/深圳"}, {"1390000", ".._广东_深圳"}});
+    list = NumberList{"13800000001", "13900000001"};
+    request.mode = ExportMode::Region;
+    run(list, request, &regions);
+    EXPECT_EQ(dir.read("号码_.._广东_深圳_2条.txt"), "13800000001\r13900000001\r");
+    EXPECT_EQ(fileNamePart(std::string_view("a/b\\c\0d", 7)), "a_b_c_d");
 }
 
 TEST_F(NumberExportTest, CarrierTakesItsNumbersGroupedByPrefix)

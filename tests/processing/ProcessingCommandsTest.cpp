@@ -118,7 +118,8 @@ TEST(ExportCommand, CarrierRegionAndFailures)
     // Without data.mdb the region export refuses and writes nothing.
     r = runCommand({"export", "region", "--to", base}, kItems, dir.path());
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("连接数据库失败！请检查数据库文件【data.mdb】"), std::string::npos);
+    EXPECT_EQ(r.err, "qorvane: 连接数据库失败！请检查数据库文件【" + dir.file("data.mdb").string() +
+                         "】\n");
     test::createClassification(dir.file("data.mdb"));
     r = runCommand({"export", "region", "--to", base}, "13900000001\n15000000001\n13900000002\n",
                    dir.path());
@@ -143,7 +144,8 @@ TEST(ExportCommand, CarrierRegionAndFailures)
 }
 
 // Ctrl-C or SIGTERM while an export writes: the file being written goes with its temporary
-// name, every finished file stays whole, and the program exits 130.
+// name, every finished file stays whole, the numbers not written are printed, and the program
+// exits 130.
 TEST(ExportCommand, InterruptLeavesOnlyWholeFiles)
 {
     test::TempDir dir;
@@ -161,10 +163,11 @@ TEST(ExportCommand, InterruptLeavesOnlyWholeFiles)
         SCOPED_TRACE(signal);
         const auto out = dir.file("out" + std::to_string(signal));
         std::filesystem::create_directory(out);
+        const auto rest = dir.file("rest" + std::to_string(signal));
         test::ChildProcess run(test::kQorvaneBinary,
                                {"export", "batch", "--size", std::to_string(kBatch), "--to",
                                 (out / "n").string(), input},
-                               {.dir = dir.path()});
+                               {.dir = dir.path(), .out = rest});
         // Signalled once a first file is finished.
         auto finished = [&] {
             for (const auto& entry : std::filesystem::directory_iterator(out)) {
@@ -194,6 +197,14 @@ TEST(ExportCommand, InterruptLeavesOnlyWholeFiles)
         }
         EXPECT_GT(files, 0u);
         EXPECT_LT(files, std::size_t(kNumbers / kBatch));
+
+        // The finished batches are the first ones; every number after them is printed.
+        std::ifstream printed(rest);
+        std::string line;
+        long long next = kFirst + static_cast<long long>(files) * kBatch;
+        while (std::getline(printed, line))
+            ASSERT_EQ(line, std::to_string(next++));
+        EXPECT_EQ(next, kFirst + kNumbers);
     }
 }
 
@@ -226,7 +237,8 @@ TEST(ExportCommand, RegionExportOfADamagedDatabaseWritesNoFile)
                               "13000001234\n13000011234\n13199991234\n", dir.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(r.err.starts_with("qorvane: cannot read data.mdb: ")) << r.err;
+    EXPECT_TRUE(r.err.starts_with("qorvane: cannot read " + dir.file("data.mdb").string() + ": "))
+        << r.err;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 

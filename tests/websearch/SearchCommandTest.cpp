@@ -14,6 +14,7 @@
 #include "support/RunCommand.h"
 #include "support/Sanitizers.h"
 #include "support/TempDir.h"
+#include "websearch/ClassicEngines.h"
 #include "websearch/RelativeSite.h"
 #include "websearch/SearchTaskTable.h"
 
@@ -93,6 +94,8 @@ protected:
         const std::string host = engines.host();
         dir.write("sys.ini", "[搜索引擎]\r\n百度=" + host + "\r\n雅虎=" + host +
                                  "\r\n搜搜=" + host + "\r\n搜狗=" + host + "\r\n");
+        // The engines of 2012 on those hosts, as an old settings file has them.
+        dir.write("engines.ini", test::classicEnginesIni());
         test::createDatabase(dir.file("data.mdb"), {"CREATE TABLE 别的 (x)"});
         Database db = openDataMdb(ProgramDir(dir.path()));
         insertSearchTask(db, {"站点", "3", "", site.url("/start.html"), "", "", "2"});
@@ -220,6 +223,38 @@ TEST_F(SearchCommandTest, RefusesBadArgumentsAndUnknownTasks)
     auto result = test::runCommand({"search", "站点"}, "", empty.path());
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.err.find("data.mdb"), std::string::npos);
+}
+
+TEST_F(SearchCommandTest, GeneralTaskTellsWhatEachEngineDidAndWhenNothingAnswered)
+{
+    // The old engines walk their three result pages and say so. Which engine queued the one
+    // result that all four list depends on who came first.
+    auto walked = search({"关键字"}, quick());
+    EXPECT_EQ(walked.code, 0) << walked.err;
+    for (const char* engine : {"百度（经典）", "雅虎", "搜搜", "搜狗（经典）"}) {
+        const std::size_t at =
+            walked.err.find(std::string("qorvane: ") + engine + "：结果页 3，地址 ");
+        ASSERT_NE(at, std::string::npos) << walked.err;
+        EXPECT_EQ(walked.err.substr(walked.err.find('\n', at) - 18, 19), "已到结果末页\n");
+    }
+
+    // No engine on: nothing starts.
+    dir.write("engines.ini", "[关]\n启用=0\n地址=http://e.test/?q={关键词}\n");
+    auto none = search({"关键字"}, quick());
+    EXPECT_EQ(none.code, 1);
+    EXPECT_NE(none.err.find("no search engine"), std::string::npos) << none.err;
+
+    // A proxy that does not answer: not one page, and the command says why and fails.
+    dir.write("engines.ini", "[远]\n地址=http://engine.test/s?q={关键词}&p={页值}\n"
+                             "结果=//a/@href\n间隔秒=0\n");
+    dir.write("sys.ini", "[搜索引擎]\r\n代理=http://127.0.0.1:1\r\n");
+    auto unreachable = search({"关键字"}, quick());
+    EXPECT_EQ(unreachable.code, 1);
+    EXPECT_EQ(unreachable.out, "");
+    EXPECT_NE(unreachable.err.find("远：结果页 0，地址 0，无法连接"), std::string::npos)
+        << unreachable.err;
+    EXPECT_NE(unreachable.err.find("无法连接代理服务器 http://127.0.0.1:1"), std::string::npos)
+        << unreachable.err;
 }
 
 } // namespace

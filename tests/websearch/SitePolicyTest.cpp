@@ -67,7 +67,7 @@ protected:
     /// Runs `task` to its end with `settings`.
     void run(TaskSlot& slot, const SearchTask& task, const CrawlSettings& settings)
     {
-        slot.start(task, {}, RecognitionRule::classic(), settings);
+        slot.start(task, EngineList{}, RecognitionRule::classic(), settings);
         ASSERT_TRUE(waitUntil([&] { return slot.status() == SlotStatus::Finished; }));
     }
 
@@ -196,15 +196,15 @@ TEST_F(SitePolicyTest, TheOwnerNeverWaitsForTheThreadsOfAnEndedRun)
     });
 
     const SearchTask task = siteTask(site.url("/one.html"));
-    slot.start(task, {});
+    slot.start(task, EngineList{});
     ASSERT_TRUE(waitUntil([&] { return held.load(); }));
     // Restarting, stopping and completing the stop all return while that thread is held.
-    slot.start(task, {});
+    slot.start(task, EngineList{});
     EXPECT_EQ(slot.status(), SlotStatus::Searching);
     slot.stop();
     slot.completeStop();
     EXPECT_EQ(slot.status(), SlotStatus::Stopped);
-    slot.start(task, {});
+    slot.start(task, EngineList{});
     EXPECT_FALSE(watchdogOpened);
     EXPECT_FALSE(RunReaper::shared().idle());
 

@@ -11,6 +11,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTableView>
 
+#include "base/ui/Stretch.h"
 #include "db/DataMdb.h"
 #include "db/DbFixture.h"
 #include "support/FakePrompts.h"
@@ -18,7 +19,9 @@
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
+#include "websearch/ClassicEngines.h"
 #include "websearch/SearchTaskTable.h"
+#include "websearch/ui/EngineStatusModel.h"
 #include "websearch/ui/SearchResultModel.h"
 #include "websearch/ui/SearchTaskModel.h"
 
@@ -57,6 +60,8 @@ protected:
         const std::string host = engines.host();
         dir.write("sys.ini", "[搜索引擎]\r\n百度=" + host + "\r\n雅虎=" + host +
                                  "\r\n搜搜=" + host + "\r\n搜狗=" + host + "\r\n");
+        // The engines of 2012 on those hosts, as an old settings file has them.
+        dir.write("engines.ini", test::classicEnginesIni());
         createDatabase(dir.file("data.mdb"), {"CREATE TABLE 别的 (x)"});
         Database db = openDataMdb(ProgramDir(dir.path()));
         insertSearchTask(db, {"站点", "2", "", site.url("/start.html"), "", "", "2"});
@@ -305,6 +310,70 @@ TEST_F(WebSearchPageTest, SelectingARowShowsItsSlotsListOnly)
     EXPECT_EQ(page->taskModel().task(1).name, "关键字");
     Database db = openDataMdb(ProgramDir(dir.path()));
     EXPECT_EQ((*loadSearchTasks(db))[1].threads, "7");
+}
+
+TEST_F(WebSearchPageTest, GeneralTaskShowsALinePerEngineAndNeedsAnEngineThatAnswers)
+{
+    page->show();
+    auto* lines = child<QTableView>(page.get(), "引擎状态");
+    auto* results = child<QTableView>(page.get(), "超级列表框3");
+    select(1);
+    EXPECT_FALSE(lines->isVisible()); // nothing walked yet
+    const int fullHeight = results->height();
+    click(page.get(), "按钮40");
+    ASSERT_TRUE(waitUntil([&] { return status(1) == "完成"; }));
+    page->refreshResults();
+    EXPECT_TRUE(lines->isVisible());
+    EXPECT_LT(results->height(), fullHeight); // the lines take the foot of the result area
+    // In a larger window both take the width, and the results the height above the lines.
+    const QRect designLines = lines->geometry();
+    const QSize designSize = page->size();
+    page->resize(kPageDesignSize + QSize(200, 100));
+    QApplication::processEvents();
+    EXPECT_EQ(lines->geometry(), designLines.translated(0, 100).adjusted(0, 0, 200, 0));
+    EXPECT_EQ(results->width(), 712 + 200);
+    EXPECT_LT(results->geometry().bottom(), lines->y());
+    EXPECT_GT(results->height(), fullHeight - designLines.height());
+    page->resize(designSize);
+    QApplication::processEvents();
+    const EngineStatusModel& model = page->engineModel();
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.index(0, EngineStatusModel::Name).data().toString(),
+              QStringLiteral("百度（经典）"));
+    EXPECT_EQ(model.index(3, EngineStatusModel::Pages).data().toString(), QStringLiteral("2"));
+    EXPECT_EQ(model.index(3, EngineStatusModel::State).data().toString(),
+              QStringLiteral("已到结果末页"));
+    select(0); // a site task walks no engine
+    EXPECT_FALSE(lines->isVisible());
+    EXPECT_EQ(results->height(), fullHeight);
+
+    // Every engine turned off: the task says so instead of starting.
+    dir.write("engines.ini", "[关]\n启用=0\n地址=http://127.0.0.1:1/?q={关键词}\n");
+    select(1);
+    click(page.get(), "按钮40");
+    EXPECT_EQ(status(1), "完成");
+    ASSERT_FALSE(fakes.messages.shown.empty());
+    EXPECT_TRUE(fakes.messages.texts().back().starts_with("没有可用的搜索引擎"));
+
+    // An engine that cannot be reached is the network's doing, not "no numbers".
+    dir.write("engines.ini", "[断]\n地址=http://127.0.0.1:1/?q={关键词}&p={页值}\n"
+                             "结果=//a/@href\n间隔秒=0\n");
+    click(page.get(), "按钮40");
+    ASSERT_TRUE(waitUntil(
+        [&] { return fakes.messages.texts().back().find("无法连接网站") != std::string::npos; }));
+    EXPECT_EQ(status(1), "完成");
+    page->refreshResults();
+    EXPECT_EQ(model.index(0, EngineStatusModel::State).data().toString(),
+              QStringLiteral("无法连接"));
+
+    // The engines' window opens from the page.
+    bool opened = false;
+    whenModalOpens([&](QWidget* dialog) {
+        opened = dialog->windowTitle() == QStringLiteral("搜索引擎");
+        click(dialog, "关闭");
+    });
+    click(page.get(), "搜索引擎按钮");
+    EXPECT_TRUE(opened);
 }
 
 } // namespace

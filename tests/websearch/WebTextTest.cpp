@@ -25,7 +25,9 @@ TEST(WebText, HostAndSiteDomain)
     };
     const Case cases[] = {
         {"HTTP://A.B.C:81/path/x.html", "a.b.c", ".b.c"},
-        {"http://b.c", "b.c", ".c"},
+        // Two labels are a site of their own, not every site under ".com".
+        {"http://b.c", "b.c", "b.c"},
+        {"http://abc.com/", "abc.com", "abc.com"},
         {"a.b.c/path", "a.b.c", ".b.c"},
         {"http://localhost:8080/", "localhost", "localhost"},
         {"intranet", "intranet", "intranet"},

@@ -31,6 +31,16 @@ Stretch& Stretch::add(QWidget* control, Follow follow)
     return *this;
 }
 
+void Stretch::setDesign(QWidget* control, QRect design)
+{
+    for (Entry& entry : m_entries) {
+        if (entry.control == control) {
+            entry.design = design;
+            place(entry);
+        }
+    }
+}
+
 bool Stretch::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_parent && event->type() == QEvent::Resize) {

@@ -46,6 +46,9 @@ public:
 
     /// `control`, a child of the parent, follows it by `follow` from its present geometry.
     Stretch& add(QWidget* control, Follow follow);
+    /// Gives an added control another design geometry (a list that makes room for another
+    /// control below it, say) and places it by that.
+    void setDesign(QWidget* control, QRect design);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -203,7 +203,8 @@ void DirectoryPage::applyButtons()
     }
     m_seenStatus = m_search->tasks().cell(*row, DirectoryTask::Status);
     const DirectoryButtons buttons = buttonsForStatus(m_seenStatus);
-    m_startButton->setEnabled(buttons.start);
+    // A start empties the records an export may be writing.
+    m_startButton->setEnabled(buttons.start && !m_search->exporting(static_cast<int>(*row) + 1));
     m_pauseButton->setEnabled(buttons.pause);
     m_stopButton->setEnabled(buttons.stop);
 }
@@ -278,8 +279,10 @@ void DirectoryPage::startTask()
     m_startButton->setEnabled(false);
     m_stopButton->setEnabled(true);
     m_pauseButton->setEnabled(true);
-    if (!m_search->start(row, m_context.prompts.messages))
+    if (!m_search->start(row, m_context.prompts.messages)) {
+        applyButtons();
         return;
+    }
     m_toldUnreached[*row] = false;
     m_seenStatus = kStatusSearching;
     m_launchers[*row]->start();
@@ -340,15 +343,18 @@ void DirectoryPage::exportRecords()
             return search->writeExport(job, *progress, stop);
         },
         [this, job = *job](bool written) {
+            m_search->exportEnded(job);
             endExport();
             DirectorySearch::ExportResult finished;
             m_search->finishExport(job, written, m_context.prompts.messages, finished);
             m_taskModel->refresh();
         },
-        [this](std::exception_ptr error) {
+        [this, job = *job](std::exception_ptr error) {
+            m_search->exportEnded(job);
             endExport();
             showRuntimeError(m_context.prompts.messages, error);
         });
+    applyButtons(); // 开始 waits for the export of its task
 }
 
 void DirectoryPage::endExport()
@@ -357,6 +363,7 @@ void DirectoryPage::endExport()
     m_progress->setVisible(false);
     m_exporting = false;
     m_exportButton->setEnabled(true);
+    applyButtons();
 }
 
 void DirectoryPage::clearShownRecords()

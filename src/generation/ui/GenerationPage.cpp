@@ -84,7 +84,8 @@ GenerationPage::GenerationPage(AppContext& context, QWidget* parent)
 
 GenerationPage::~GenerationPage()
 {
-    m_run.reset(); // stops and joins the worker while the page is whole
+    m_run.reset();    // stops and joins the worker while the page is whole
+    delete m_exports; // an export reads the list in place: joined while the list is there
 }
 
 void GenerationPage::buildExportGroup()
@@ -99,6 +100,7 @@ void GenerationPage::buildExportGroup()
     buttons.type = makeButton(group, "按钮36", "按运营商导出", QRect(376, 24, 80, 20));
     buttons.batches = makeButton(group, "按钮37", "分类导出号码", QRect(480, 24, 80, 20));
     buttons.all = makeButton(group, "按钮38", "导出全部号码", QRect(584, 24, 80, 20));
+    buttons.stop = m_stopButton;
     m_exports = new ExportGroup(m_context, this, buttons, m_progressBar, [this] {
         return ExportTarget{m_model, ExportSource::generatedList(),
                             [this](const std::string& label) {

@@ -30,7 +30,7 @@ class RowListView;
 /// `列表框4`, which the group "导出号码" exports. The numbers are made on a worker thread while
 /// the page's buttons wait, so the window keeps drawing and reacting; they join the list chunk by
 /// chunk as they come. "停止" (or Escape) beside the progress bar ends a generation and leaves
-/// the list as it was before it.
+/// the list as it was before it; it also ends an export (see ExportGroup).
 class GenerationPage : public QWidget {
     Q_OBJECT
 public:

@@ -5,7 +5,7 @@
 
 namespace qorvane {
 
-void ButtonFreeze::freeze(QWidget* page)
+void ButtonFreeze::freeze(QWidget* page, QAbstractButton* keep)
 {
     if (m_frozen)
         return;
@@ -13,7 +13,7 @@ void ButtonFreeze::freeze(QWidget* page)
     m_held.clear();
     for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
         m_held.push_back({button, button->isEnabled()});
-        button->setEnabled(false);
+        button->setEnabled(button == keep);
     }
 }
 

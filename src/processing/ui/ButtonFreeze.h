@@ -13,8 +13,9 @@ namespace qorvane {
 /// each back the state it had.
 class ButtonFreeze {
 public:
-    /// Disables the buttons of `page`; does nothing if already frozen.
-    void freeze(QWidget* page);
+    /// Disables the buttons of `page` but `keep` (a stop button, if given), which is enabled;
+    /// does nothing if already frozen.
+    void freeze(QWidget* page, QAbstractButton* keep = nullptr);
     /// Gives the buttons back their states.
     void thaw();
     bool isFrozen() const { return m_frozen; }

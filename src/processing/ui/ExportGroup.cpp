@@ -48,9 +48,16 @@ ExportGroup::ExportGroup(AppContext& context, QWidget* page, const ExportButtons
         if (button)
             connect(button, &QAbstractButton::clicked, this, [this, mode = mode] { start(mode); });
     }
+    m_stop = buttons.stop;
+    if (m_stop) {
+        connect(m_stop, &QAbstractButton::clicked, this, [this] {
+            if (m_busy)
+                m_worker.requestStop();
+        });
+    }
 }
 
-// An export still writing stops between files; its numbers stay where they were.
+// An export still writing stops at its next block; the file being written goes.
 ExportGroup::~ExportGroup() = default;
 
 void ExportGroup::start(ExportMode mode)
@@ -104,22 +111,22 @@ void ExportGroup::start(ExportMode mode)
 
     m_busy = true;
     m_running = target;
-    m_freeze.freeze(m_page);
-    // The worker reads a copy, so that it never depends on the page's lifetime; the page's
-    // buttons stay disabled, so the list still equals the copy when the result comes back.
-    auto copy = std::make_shared<const NumberList>(list);
+    m_freeze.freeze(m_page, m_stop);
+    // The worker reads the list in place: nothing changes it while the page's buttons are
+    // disabled, and the page joins the worker before its lists go.
+    const NumberList* shown = &list;
     m_progress->setMaximum(0);
     m_progress->setPosition(0);
     m_timer->start();
     m_worker.run(
-        [request, copy, rules = m_context.rules, db, progress = m_progress](std::stop_token stop) {
+        [request, shown, rules = m_context.rules, db, progress = m_progress](std::stop_token stop) {
             std::optional<ClassificationRegions> regions;
             if (db)
                 regions.emplace(*db);
-            return runExport(*copy, request, rules, regions ? &*regions : nullptr, progress.get(),
+            return runExport(*shown, request, rules, regions ? &*regions : nullptr, progress.get(),
                              stop);
         },
-        [this, request, count = copy->size()](ExportResult result) {
+        [this, request, count = list.size()](ExportResult result) {
             finish(request, std::move(result), count);
         },
         [this](std::exception_ptr error) { fail(std::move(error)); });

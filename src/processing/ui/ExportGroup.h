@@ -34,6 +34,8 @@ struct ExportButtons {
     QAbstractButton* repeat = nullptr;  ///< "按重复次数导出"
     QAbstractButton* region = nullptr;  ///< "按地区分类导出"
     QAbstractButton* type = nullptr;    ///< "按运营商导出"
+    /// The page's "停止": the one button left enabled while an export runs, which it ends.
+    QAbstractButton* stop = nullptr;
 };
 
 /// The list an export button works on at the moment it is clicked.
@@ -45,9 +47,13 @@ struct ExportTarget {
 };
 
 /// The group "导出号码": connects a page's six export buttons to the export modes. A click asks
-/// its dialogs and the save path on the UI thread, then writes the files on a worker thread over
-/// a copy of the list while every button of the page is disabled; the numbers written leave the
-/// list once their files are complete. Used by "处理重复号码" and "生成手机号码".
+/// its dialogs and the save path on the UI thread, then writes the files on a worker thread,
+/// which reads the list in place while every button of the page but "停止" is disabled (so
+/// nothing changes the list); the numbers written leave the list once their files are complete.
+/// "停止" ends the export between two blocks of a file: the files finished stay and their
+/// numbers leave the list, the file being written goes, and every other number stays. Used by
+/// "处理重复号码" and "生成手机号码"; the page deletes the group before its lists, since a
+/// running export reads them until it is joined.
 class ExportGroup : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +88,7 @@ private:
     std::function<ExportTarget()> m_target;
     std::function<bool()> m_otherWork;
     ExportTarget m_running;
+    QPointer<QAbstractButton> m_stop;
     ButtonFreeze m_freeze;
     bool m_busy = false;
     QTimer* m_timer = nullptr;

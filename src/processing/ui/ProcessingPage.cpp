@@ -70,7 +70,7 @@ ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
 
     // The moves and the export group, each in a class of its own over the controls above.
     new MoveColumns(m_context, *this, moveButtons);
-    attachProcessingExports(m_context, *this, exportControls);
+    m_exports = attachProcessingExports(m_context, *this, exportControls);
 
     stretchWithWindow();
 }
@@ -106,8 +106,12 @@ void ProcessingPage::stretchWithWindow()
     }
 }
 
-// A worker still running finishes its copy; its result is dropped with the page.
-ProcessingPage::~ProcessingPage() = default;
+ProcessingPage::~ProcessingPage()
+{
+    // An export reads a list in place: it is stopped and joined while the lists are there. A
+    // list worker still running finishes its copy; its result is dropped with the page.
+    delete m_exports;
+}
 
 RowListView* ProcessingPage::makeListView(QWidget* parent, const char* name, QRect geometry,
                                           NumberListModel* model)
@@ -273,6 +277,7 @@ ProcessingExportControls ProcessingPage::buildExportGroup()
     };
     ProcessingExportControls made;
     made.original = original;
+    made.buttons.stop = m_stopButton;
     for (const auto& b : buttons)
         made.buttons.*b.slot = makeButton(group, b.name, b.caption, QRect(b.left, 16, b.width, 20));
     controls::keepInsideFrame(group);

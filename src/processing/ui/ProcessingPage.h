@@ -20,6 +20,7 @@ class QTimer;
 
 namespace qorvane {
 
+class ExportGroup;
 struct MoveButtons;
 class RowListView;
 struct ProcessingExportControls;
@@ -30,7 +31,7 @@ struct ProcessingExportControls;
 /// A list's work runs on a worker thread over a copy of the list and comes back through a queued
 /// call; meanwhile that list's buttons are disabled and the bar `进度条1` follows the work.
 /// "停止" (or Escape) beside the bar ends the work at its next step and leaves the list as it
-/// was.
+/// was; it also ends an export (see ExportGroup).
 class ProcessingPage : public QWidget {
     Q_OBJECT
 public:
@@ -88,6 +89,7 @@ private:
     QProgressBar* m_progressBar = nullptr;
     QPushButton* m_stopButton = nullptr;
     QTimer* m_progressTimer = nullptr;
+    ExportGroup* m_exports = nullptr;
     AtomicProgress m_progress;
     std::unique_ptr<QtProgress> m_barProgress;
     std::int64_t m_shownMaximum = -1;

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QStyleFactory>
 
+#include "base/TextFile.h"
 #include "base/ui/QtPrompts.h"
 #include "base/ui/Translations.h"
 #include "crawl/RunReaper.h"
@@ -86,8 +87,10 @@ int runDesktop(int argc, char** argv)
                                                 MessageIcon::Warning);
     const int status = app.exec();
     // A search thread that outlived the exit's bound still uses its slot: the program ends
-    // here, with it, rather than free the slot under it or wait on it.
+    // here, with it, rather than free the slot under it or wait on it. The temporary files of
+    // writes still under way (an export, a workbook) would stay: they go first.
     if (!RunReaper::shared().idle()) {
+        removeUnfinishedTemporaryFiles();
         std::fflush(nullptr);
         std::_Exit(status);
     }

@@ -13,9 +13,11 @@
 #include "base/ui/QtPrompts.h"
 #include "base/ui/Stretch.h"
 #include "db/DataMdb.h"
-#include "websearch/EngineHosts.h"
 #include "websearch/ResultExport.h"
+#include "websearch/SearchEngines.h"
 #include "websearch/SearchTaskTable.h"
+#include "websearch/ui/EngineDialog.h"
+#include "websearch/ui/EngineStatusModel.h"
 #include "websearch/ui/SearchResultModel.h"
 #include "websearch/ui/SearchTaskDialog.h"
 #include "websearch/ui/SearchTaskModel.h"
@@ -42,6 +44,10 @@ QTableView* makeListView(QWidget* parent, const QString& name, QRect geometry)
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     return view;
 }
+
+/// The result lists' place, and where they end when the engine lines share it.
+constexpr QRect kResultArea(6, 310, 712, 296);
+constexpr int kEngineLinesHeight = 96;
 
 QString resultListName(int slot)
 {
@@ -75,11 +81,13 @@ WebSearchPage::WebSearchPage(AppContext& context, QWidget* parent, const CrawlTi
     buildResultPart();
 
     // A larger window gives its height to the results (ten tasks fit their list as it is) and
-    // its width to both lists and the bar.
-    auto* stretch = new Stretch(this, kPageDesignSize);
-    stretch->add(m_taskView, follow::kWiden).add(m_progress, follow::kWiden);
+    // its width to both lists and the bar; the engine lines stay below the results.
+    m_stretch = new Stretch(this, kPageDesignSize);
+    m_stretch->add(m_taskView, follow::kWiden)
+        .add(m_progress, follow::kWiden)
+        .add(m_engineView, follow::kDownWiden);
     for (QTableView* view : m_resultViews)
-        stretch->add(view, follow::kGrow);
+        m_stretch->add(view, follow::kGrow);
 
     m_refresh = new QTimer(this);
     m_refresh->setObjectName(QStringLiteral("结果刷新"));
@@ -114,6 +122,8 @@ void WebSearchPage::buildTaskPart()
     connect(m_start, &QPushButton::clicked, this, &WebSearchPage::startTask);
     connect(m_stop, &QPushButton::clicked, this, &WebSearchPage::stopTask);
     connect(m_export, &QPushButton::clicked, this, &WebSearchPage::exportResults);
+    m_engineButton = makeButton(this, "搜索引擎按钮", "搜索引擎…", QRect(512, 16, 86, 22));
+    connect(m_engineButton, &QPushButton::clicked, this, &WebSearchPage::editEngines);
 
     m_tasks = new SearchTaskModel(this);
     m_taskView = makeListView(this, QStringLiteral("超级列表框1"), QRect(6, 54, 720, 232));
@@ -159,7 +169,7 @@ void WebSearchPage::buildResultPart()
         m_counters[i] = counter;
 
         m_results[i] = new SearchResultModel(slot(n).results(), this);
-        auto* view = makeListView(this, resultListName(n), QRect(6, 310, 712, 296));
+        auto* view = makeListView(this, resultListName(n), kResultArea);
         view->setModel(m_results[i]);
         for (int c = 0; c < SearchResultModel::ColumnCount; ++c)
             view->setColumnWidth(c, SearchResultModel::columnWidth(c));
@@ -180,6 +190,20 @@ void WebSearchPage::buildResultPart()
         counter->setVisible(n == 1);
         view->setVisible(n == 1);
     }
+
+    // What each engine of the shown task's run does, below its results while it has engines.
+    m_engines = new EngineStatusModel(this);
+    m_engineView =
+        makeListView(this, QStringLiteral("引擎状态"),
+                     QRect(kResultArea.left(), kResultArea.bottom() + 1 - kEngineLinesHeight,
+                           kResultArea.width(), kEngineLinesHeight));
+    m_engineView->setModel(m_engines);
+    m_engineView->setSelectionMode(QAbstractItemView::NoSelection);
+    m_engineView->verticalHeader()->setDefaultSectionSize(17);
+    for (int c = 0; c < EngineStatusModel::ColumnCount; ++c)
+        m_engineView->setColumnWidth(c, EngineStatusModel::columnWidth(c));
+    m_engineView->horizontalHeader()->setStretchLastSection(true);
+    m_engineView->setVisible(false);
 }
 
 void WebSearchPage::showEvent(QShowEvent* event)
@@ -300,12 +324,32 @@ void WebSearchPage::startTask()
     const int row = selectedRow();
     if (row < 0 || row >= kSlots)
         return;
+    const IniFile ini = IniFile::load(m_context.iniPath());
+    const SearchTask& task = m_tasks->task(row);
+    EngineList engines;
+    if (task.isGeneral()) {
+        engines = loadEngines(m_context.programDir, ini);
+        std::string broken;
+        for (const EngineDefinition& engine : engines.engines) {
+            if (engine.enabled && !engine.usable())
+                broken += "\n" + engine.name + "：" + engine.problem;
+        }
+        if (engines.walked().empty()) {
+            m_context.prompts.messages.show("没有可用的搜索引擎：请在“搜索引擎…”中启用至少一个。" +
+                                                broken,
+                                            MessageIcon::Information);
+            return;
+        }
+        if (!broken.empty())
+            m_context.prompts.messages.show("这些搜索引擎的定义有误，本次不用：" + broken,
+                                            MessageIcon::Information);
+    }
     m_start->setEnabled(false);
     m_stop->setEnabled(true);
     m_stopTimers[static_cast<std::size_t>(row)]->stop();
-    const IniFile ini = IniFile::load(m_context.iniPath());
-    slot(row + 1).start(m_tasks->task(row), EngineHosts::fromIni(ini),
-                        RecognitionRule::fromRules(m_context.rules), CrawlSettings::fromIni(ini));
+    const CrawlSettings settings = CrawlSettings::fromIni(ini);
+    m_proxies[static_cast<std::size_t>(row)] = settings.proxy;
+    slot(row + 1).start(task, engines, RecognitionRule::fromRules(m_context.rules), settings);
     slotChanged(row + 1);
 }
 
@@ -346,6 +390,11 @@ void WebSearchPage::slotChanged(int number)
     if (status == SlotStatus::Finished && before != SlotStatus::Finished) {
         m_start->setEnabled(true);
         m_stop->setEnabled(false);
+        // A run that could not fetch a single page met the network, not a lack of numbers.
+        const RunReport report = slot(number).report();
+        if (report.nothingReached())
+            m_context.prompts.messages.show(report.unreachableText(m_proxies[i]),
+                                            MessageIcon::Warning, MessageButtons::Ok, "警告");
     }
 }
 
@@ -375,6 +424,7 @@ void WebSearchPage::showSlotResults(int number)
         m_resultViews[i]->setVisible(n == number);
         m_counters[i]->setVisible(n == number);
     }
+    refreshEngines();
 }
 
 void WebSearchPage::refreshResults()
@@ -383,6 +433,31 @@ void WebSearchPage::refreshResults()
         if (m_results[static_cast<std::size_t>(n - 1)]->refresh())
             setCounter(n);
     }
+    refreshEngines();
+}
+
+void WebSearchPage::refreshEngines()
+{
+    const int number = visibleSlot();
+    std::vector<EngineLine> lines;
+    if (number > 0)
+        lines = slot(number).report().engines;
+    const bool shown = !lines.empty();
+    m_engines->setLines(std::move(lines));
+    if (shown == !m_engineView->isHidden())
+        return;
+    m_engineView->setVisible(shown);
+    QRect results = kResultArea;
+    if (shown)
+        results.setHeight(kResultArea.height() - kEngineLinesHeight - 4);
+    for (QTableView* view : m_resultViews)
+        m_stretch->setDesign(view, results);
+}
+
+void WebSearchPage::editEngines()
+{
+    EngineDialog dialog(m_context, this, m_timing.fetch);
+    dialog.exec();
 }
 
 void WebSearchPage::setCounter(int number)
