@@ -273,6 +273,13 @@ void MainWindow::followScreen()
     }
 }
 
+void MainWindow::refitToFrame()
+{
+    QWindow* window = windowHandle();
+    if (window && isVisible() && m_fittedFrame && window->frameMargins() != *m_fittedFrame)
+        fitToScreen(window->screen()->availableGeometry());
+}
+
 bool MainWindow::event(QEvent* event)
 {
     switch (event->type()) {
@@ -281,17 +288,15 @@ bool MainWindow::event(QEvent* event)
             connect(window, &QWindow::screenChanged, this, &MainWindow::followScreen,
                     Qt::UniqueConnection);
             followScreen();
+            // The window manager's frame (its title bar) becomes known a moment after the
+            // window is mapped, and no event says when: look a few times in the first seconds.
+            for (int ms : {50, 100, 200, 400, 800, 1600, 3200})
+                QTimer::singleShot(ms, this, &MainWindow::refitToFrame);
         }
         break;
     case QEvent::Move:
     case QEvent::Resize:
-        // The window manager has framed the window (or changed its frame): fit it again.
-        if (QWindow* window = windowHandle();
-            window && isVisible() && m_fittedFrame && window->frameMargins() != *m_fittedFrame)
-            QTimer::singleShot(0, this, [this] {
-                if (QWindow* w = windowHandle())
-                    fitToScreen(w->screen()->availableGeometry());
-            });
+        QTimer::singleShot(0, this, &MainWindow::refitToFrame);
         break;
     default:
         break;

@@ -65,6 +65,8 @@ private:
     void buildPages();
     void layoutPages();
     void followScreen();
+    /// Fits the window again once the window manager's frame around it is known or changed.
+    void refitToFrame();
     QString portalAddress(const char* key) const;
 
     AppContext& m_context;
