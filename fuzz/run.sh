@@ -13,7 +13,8 @@ seconds=$1
 shift
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${QORVANE_FUZZ_DIR:-$root/build-fuzz}"
-all=(fuzz_text fuzz_xls fuzz_xlsx fuzz_doc fuzz_docx fuzz_ooxml fuzz_pagescan fuzz_directory)
+all=(fuzz_text fuzz_xls fuzz_xlsx fuzz_doc fuzz_docx fuzz_ooxml fuzz_pagescan fuzz_directory
+    fuzz_segments)
 targets=("$@")
 if ((${#targets[@]} == 0)); then targets=("${all[@]}"); fi
 
@@ -51,6 +52,7 @@ seeds_of() {
     fuzz_ooxml) echo "$root"/fuzz/seeds/*.parts ;;
     fuzz_pagescan) echo "$data"/directory/*.html "$data"/import/*.html "$data"/import/*.txt ;;
     fuzz_directory) echo "$data"/directory/*.html ;;
+    fuzz_segments) echo "$root"/fuzz/seeds/*.segments ;;
     esac
 }
 

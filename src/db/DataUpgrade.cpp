@@ -1,7 +1,12 @@
 #include "db/DataUpgrade.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "base/TextFile.h"
 #include "db/DataMdb.h"
+#include "db/SegmentImport.h"
 #include "db/Tables.h"
 
 namespace qorvane {
@@ -11,6 +16,45 @@ constexpr const char* kRegionFile = "add.dat";
 // add.dat is a few kilobytes; one far larger is not ours, and is not held to be put back.
 constexpr std::uintmax_t kMaxRegionFileBytes = std::uintmax_t(16) << 20;
 constexpr const char* kTemplateSchema = "模板";
+// Another start's upgrade takes a second or two: a start that waits for it must not fail.
+constexpr int kUpgradeBusyTimeoutMs = 120'000;
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+/// Replaces `path` with `bytes` through a temporary file, and returns only once both the bytes
+/// and the rename are on the disk: the commit that follows must never outlive an add.dat that
+/// a power cut took back.
+bool writeDurably(const std::filesystem::path& path, std::string_view bytes)
+{
+    const bool written = writeThroughTemporary(path, [&](const std::filesystem::path& temporary) {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        return ok;
+    });
+    if (!written)
+        return false;
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
 
 /// add.dat as it was before the upgrade, to put back when the upgrade fails.
 class RegionFileBackup {
@@ -43,7 +87,7 @@ public:
     {
         std::error_code ec;
         if (m_bytes)
-            writeFileAtomically(m_path, *m_bytes);
+            writeDurably(m_path, *m_bytes);
         else
             std::filesystem::remove(m_path, ec);
     }
@@ -67,21 +111,22 @@ bool copyRegionFile(const std::filesystem::path& from, const std::filesystem::pa
         error = "cannot read " + from.string() + ": " + ec.message();
         return false;
     }
-    if (!writeFileAtomically(to, *text)) {
+    if (!writeDurably(to, *text)) {
         error = "cannot write " + to.string();
         return false;
     }
     return true;
 }
 
-/// The statements that replace 手机分类 and the stamp with the attached templates'.
+/// The statements that replace 手机分类 and the stamp with the attached templates', with the
+/// user's imported segments laid over the shipped rows again.
 bool replaceClassification(Database& db)
 {
     return db.execute("DROP TABLE IF EXISTS main.手机分类") &&
            db.execute(kCreateClassificationTable) &&
            db.execute("INSERT INTO main.手机分类 (手机ID, 省份, 手机类型) "
                       "SELECT 手机ID, 省份, 手机类型 FROM 模板.手机分类") &&
-           db.execute(kCreateClassificationIndex) &&
+           layImportedSegments(db) && db.execute(kCreateClassificationIndex) &&
            db.execute("DROP TABLE IF EXISTS main.数据版本") &&
            db.execute(kCreateDataVersionTable) &&
            db.execute("INSERT INTO main.数据版本 SELECT 版本, 摘要 FROM 模板.数据版本");
@@ -126,6 +171,7 @@ DataUpgrade upgradeData(const ProgramDir& dir, const std::filesystem::path& temp
     Database db;
     if (!db.open(dir.file(kDataMdbName)))
         return failed(db.lastError());
+    db.setBusyTimeout(kUpgradeBusyTimeoutMs);
     if (!db.execute("ATTACH ? AS " + std::string(kTemplateSchema), {shippedPath.string()}))
         return failed(db.lastError());
     const auto shipped = readDataStamp(db, kTemplateSchema);
@@ -137,40 +183,44 @@ DataUpgrade upgradeData(const ProgramDir& dir, const std::filesystem::path& temp
     if (!replacesData(*shipped, *installed))
         return {Result::UpToDate, {}};
 
-    // The region file first: should the process end before the commit, the old stamp makes
-    // the next start do both again.
-    RegionFileBackup backup(dir.file(kRegionFile));
+    // The write lock first, and the stamp read again under it: a second start doing the same
+    // waits here until the first has committed, then finds the work done and leaves add.dat
+    // alone. Only the holder of the lock replaces add.dat, or puts it back.
+    if (!db.execute("BEGIN IMMEDIATE"))
+        return failed(db.lastError());
     std::string error;
-    if (!backup.take(error))
+    const auto rollBack = [&] {
+        if (error.empty())
+            error = db.lastError();
+        db.execute("ROLLBACK");
         return failed(error);
+    };
+    installed = readDataStamp(db);
+    if (!installed)
+        return rollBack();
+    if (!replacesData(*shipped, *installed)) {
+        db.execute("COMMIT");
+        return {Result::UpToDate, {}};
+    }
+
+    // add.dat is on the disk before the commit; should the process end before the commit, the
+    // old stamp makes the next start do both again.
+    RegionFileBackup backup(dir.file(kRegionFile));
+    if (!backup.take(error))
+        return rollBack();
     const std::filesystem::path shippedRegions = templates / kRegionFile;
     const bool withRegions = std::filesystem::is_regular_file(shippedRegions, ec);
-    if (withRegions && !copyRegionFile(shippedRegions, dir.file(kRegionFile), error))
-        return failed(error);
-
-    // IMMEDIATE: a second start doing the same waits here, then finds the work done.
-    bool ok = db.execute("BEGIN IMMEDIATE");
+    bool ok = !withRegions || copyRegionFile(shippedRegions, dir.file(kRegionFile), error);
     if (ok) {
-        installed = readDataStamp(db);
-        if (installed && !replacesData(*shipped, *installed)) {
-            db.execute("COMMIT");
-            return {Result::UpToDate, {}};
-        }
-        ok = installed && replaceClassification(db);
+        ok = replaceClassification(db);
         error = db.lastError();
         ok = ok && db.execute("COMMIT");
-        if (!ok) {
-            if (error.empty())
-                error = db.lastError();
-            db.execute("ROLLBACK");
-        }
-    } else {
-        error = db.lastError();
     }
     if (!ok) {
+        // Put back while the lock is held, so no other start's add.dat is undone.
         if (withRegions)
             backup.restore();
-        return failed(error);
+        return rollBack();
     }
     db.execute("DETACH " + std::string(kTemplateSchema));
     return {Result::Upgraded, {}};

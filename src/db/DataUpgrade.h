@@ -38,11 +38,14 @@ struct DataUpgrade {
     std::string error;
 };
 
-/// Brings the folder's shipped data up to the templates' when they replace it: add.dat is
-/// copied first, then 手机分类 and the stamp are replaced in one transaction, which leaves
-/// 搜索手机号 and 企业名录 as they are. Any failure puts add.dat back and rolls the transaction
-/// back, and an interrupted transaction is rolled back by the next opening, so the old data
-/// stays whole; a stamp left old makes the next start try again.
+/// Brings the folder's shipped data up to the templates' when they replace it, in one
+/// transaction that holds the database's write lock from the start: the stamp is read again
+/// under the lock (a second start waits for the first to finish, then finds nothing to do),
+/// add.dat is replaced and on the disk before 手机分类 and the stamp are replaced, and the
+/// user's imported segments (导入号段) are laid over the shipped rows again; 搜索手机号 and
+/// 企业名录 stay as they are. Any failure puts add.dat back, still under the lock, and rolls
+/// the transaction back, and an interrupted transaction is rolled back by the next opening, so
+/// the old data stays whole; a stamp left old makes the next start try again.
 DataUpgrade upgradeData(const ProgramDir& dir, const std::filesystem::path& templates);
 
 /// What both front ends do with their program folder before anything else: fill it from the

@@ -168,6 +168,12 @@ bool Database::execute(std::string_view sql, std::span<const SqlValue> params)
     return rc == SQLITE_DONE;
 }
 
+void Database::setBusyTimeout(int milliseconds)
+{
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
+}
+
 bool Database::hasTable(std::string_view name)
 {
     Recordset r = query("select count(*) from sqlite_master where type='table' and name=?", {name});

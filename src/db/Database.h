@@ -49,6 +49,10 @@ public:
         return execute(sql, std::span<const SqlValue>(params.begin(), params.size()));
     }
 
+    /// How long a statement waits for another connection's lock before it fails (2 s from
+    /// open on).
+    void setBusyTimeout(int milliseconds);
+
     /// False also when the schema cannot be read; lastError() then says why.
     bool hasTable(std::string_view name);
 

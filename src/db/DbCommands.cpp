@@ -5,6 +5,7 @@
 
 #include "db/DataMdb.h"
 #include "db/SegmentQueries.h"
+#include "numbers/RulesSettings.h"
 
 namespace qorvane {
 namespace {
@@ -93,6 +94,18 @@ int runSegmentsCommand(std::span<const std::string> args, CommandIo& io)
     const auto listed = listSegments(db, *region, range.value_or(RangeChoice::all()));
     if (!listed.ok())
         return reportUnreadable(io, listed.error);
+    if (listed.value.empty()) {
+        // Nothing of a carrier or a range is an answer; nothing of the region at all is a name
+        // the table does not know.
+        const auto all = countSegments(db, *region, RangeChoice::all());
+        if (!all.ok())
+            return reportUnreadable(io, all.error);
+        if (all.value == 0) {
+            io.err << "qorvane: unknown region '" << *region << "': no segment of "
+                   << kClassificationTable << " lies in it\n";
+            return 1;
+        }
+    }
     for (const auto& segment : listed.value)
         io.out << segment << '\n';
     return finishOutput(io) ? 0 : 1;
@@ -107,16 +120,32 @@ int runLookupCommand(std::span<const std::string> args, CommandIo& io)
     Database db = openClassification(io);
     if (!db.isOpen())
         return 1;
+    // The carrier of a segment without one in the table: sys.ini's prefixes, as the export by
+    // carrier files it. An unreadable sys.ini is reported and leaves the region answers.
+    const auto ini = readSettingsFile(io);
+    const NumberRules rules = ini ? RulesSettings::fromIni(*ini).toStartupRules() : NumberRules{};
+    const auto carrierOfPrefix = [&](std::string_view number) -> std::string {
+        for (Carrier c : kCarriers) {
+            if (rules.isCarrier(number, c))
+                return std::string(carrierName(c));
+        }
+        return {};
+    };
     // Every answer first: a lookup that fails part way prints none of them.
     std::string lines;
     for (const auto& number : args) {
         const auto info = lookupSegment(db, std::string_view(number).substr(0, kSegmentLength));
         if (!info.ok())
             return reportUnreadable(io, info.error);
-        if (info.value)
-            lines += number + '\t' + info.value->region + '\t' + info.value->carrier + '\n';
-        else
+        if (info.value) {
+            const std::string& carrier = info.value->carrier;
+            lines += number + '\t' + info.value->region + '\t' +
+                     (carrier.empty() ? carrierOfPrefix(number) : carrier) + '\n';
+        } else if (const std::string carrier = carrierOfPrefix(number); !carrier.empty()) {
+            lines += number + '\t' + kUnknownRegion + '\t' + carrier + '\n';
+        } else {
             lines += number + '\t' + kUnknownRegion + '\n';
+        }
     }
     io.out << lines;
     return finishOutput(io) ? 0 : 1;

@@ -18,6 +18,18 @@ inline constexpr const char* kCreateClassificationIndex =
 inline constexpr const char* kCreateDataVersionTable =
     "CREATE TABLE 数据版本 (版本 INTEGER NOT NULL, 摘要 TEXT NOT NULL)";
 
+/// Segments the user imported from a segment file, one row each, with the import they came
+/// from. They are laid again over the shipped rows of 手机分类 after every data upgrade.
+inline constexpr const char* kCreateImportedSegmentTable =
+    "CREATE TABLE IF NOT EXISTS 导入号段 (手机ID TEXT PRIMARY KEY, 省份 TEXT NOT NULL, "
+    "手机类型 TEXT NOT NULL, 来源 INTEGER NOT NULL)";
+
+/// One row per import: the file (absolute path), its format, when, and how many segments it
+/// stored then.
+inline constexpr const char* kCreateSegmentSourceTable =
+    "CREATE TABLE IF NOT EXISTS 号段来源 (编号 INTEGER PRIMARY KEY, 文件 TEXT NOT NULL, "
+    "格式 TEXT NOT NULL, 时间 TEXT NOT NULL, 号段数 INTEGER NOT NULL)";
+
 /// One row per web-search task.
 inline constexpr const char* kCreateSearchTaskTable =
     "CREATE TABLE IF NOT EXISTS 搜索手机号 (任务ID TEXT, 线程数 INTEGER, 关键字 TEXT, "

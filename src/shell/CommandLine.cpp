@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <ostream>
 
+#include "db/DataCommand.h"
 #include "db/DbCommands.h"
 #include "directory/DirectoryCommand.h"
 #include "generation/GenerateCommand.h"
@@ -47,6 +48,9 @@ constexpr Command kCommands[] = {
     {"generate", "generate SEGMENT...", "every number of 7-digit segments", runGenerateCommand},
     {"lookup", "lookup NUMBER...", "print the region and carrier of each number's segment",
      runLookupCommand, ProgramDirUse::Database},
+    {"data", "data [import FILE]",
+     "segments per prefix and their sources; import a phone.dat or a table", runDataCommand,
+     ProgramDirUse::Database},
     {"pick", "pick CRITERIA [FILE]", "items a move would take (pick --help)", runPickCommand},
     {"export", "export MODE --to BASE [FILE]", "export files (export --help)", runExportCommand,
      ProgramDirUse::Database},
@@ -73,8 +77,9 @@ int printHelp(std::span<const std::string>, CommandIo& io)
               "folder: DIR when --dir DIR is given; else the current directory when it holds\n"
               "sys.ini; else $XDG_DATA_HOME/qorvane (~/.local/share/qorvane), made from the\n"
               "installed data files on first use. A newer installed data.mdb replaces the segment\n"
-              "table there and keeps the stored tasks. engines.ini, the search engines of general\n"
-              "web search tasks, is written on first use and then left to the user.\n";
+              "table there and keeps the stored tasks and the imported segments. engines.ini, the\n"
+              "search engines of general web search tasks, is written on first use and then left\n"
+              "to the user.\n";
     io.out << kProgramFolderLine << io.programDir.path().string() << " (" << io.programDir.reason()
            << ")\n";
     return 0;

@@ -1,11 +1,16 @@
 #include "db/DataUpgrade.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "db/DbFixture.h"
+#include "db/SegmentImport.h"
 #include "db/Tables.h"
+#include "support/SegmentFileWriter.h"
 #include "support/TempDir.h"
 
 namespace qorvane {
@@ -13,6 +18,7 @@ namespace {
 
 using Result = DataUpgrade::Result;
 using test::createDatabase;
+using test::segmentTable;
 using test::TempDir;
 
 /// Every row of a table, in a fixed order, one line each.
@@ -104,6 +110,66 @@ TEST_F(DataUpgradeTest, NewSegmentTableReplacesTheOldAndEveryTaskStays)
 
     // Once done, nothing more to do.
     EXPECT_EQ(upgradeData(dir, templates.path()).result, Result::UpToDate);
+}
+
+TEST_F(DataUpgradeTest, ImportedSegmentsAreLaidAgainOverTheNewRows)
+{
+    // The user's data knows 北京; an import places one segment the templates hold elsewhere
+    // and one they do not hold.
+    user.write("add.dat", "北京 北京\r\n");
+    createDatabase(user.file("data.mdb"),
+                   {"INSERT INTO 手机分类 VALUES ('1390001', '北京市', '移动')"});
+    const auto file = user.write("mine.txt", segmentTable({{1390000, "北京", "北京", 1, "电信"},
+                                                           {1990000, "北京", "北京", 1, "电信"}},
+                                                          true));
+    ASSERT_EQ(importSegmentFile(dir, file, {}).outcome, SegmentImportReport::Outcome::Imported);
+    const std::string tasks =
+        dump(user.file("data.mdb"), "搜索手机号") + dump(user.file("data.mdb"), "企业名录");
+
+    const DataUpgrade upgrade = upgradeData(dir, templates.path());
+    ASSERT_EQ(upgrade.result, Result::Upgraded) << upgrade.error;
+    EXPECT_EQ(dump(user.file("data.mdb"), "手机分类"), "1380013|北京市|移动\n"
+                                                       "1390000|北京市|电信\n"
+                                                       "1990000|北京市|电信\n");
+    EXPECT_EQ(dump(user.file("data.mdb"), "搜索手机号") + dump(user.file("data.mdb"), "企业名录"),
+              tasks);
+    EXPECT_EQ(user.read("add.dat"), templates.read("add.dat"));
+    EXPECT_NE(
+        dump(user.file("data.mdb"), "sqlite_master where type = 'index'").find("手机分类_手机ID"),
+        std::string::npos);
+
+    // And again after the next upgrade.
+    TempDir later;
+    makeTemplates(later, "'1990000'");
+    createDatabase(later.file("data.mdb"), {"UPDATE 数据版本 SET 版本 = 2000"});
+    ASSERT_EQ(upgradeData(dir, later.path()).result, Result::Upgraded);
+    EXPECT_EQ(dump(user.file("data.mdb"), "手机分类"), "1380013|北京市|移动\n"
+                                                       "1390000|北京市|电信\n"
+                                                       "1990000|北京市|电信\n");
+}
+
+TEST_F(DataUpgradeTest, AStartThatWaitsForAnotherUpgradeFindsItDoneAndKeepsItsAddDat)
+{
+    using namespace std::chrono_literals;
+    // Another start is in the middle of the same upgrade: it holds the write lock.
+    Database other;
+    ASSERT_TRUE(other.open(user.file("data.mdb")));
+    ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
+    auto second =
+        std::async(std::launch::async, [&] { return upgradeData(dir, templates.path()); });
+    std::this_thread::sleep_for(1s);
+    // The other start has the new add.dat in place and keeps the lock past a lock wait of 2 s.
+    user.write("add.dat", templates.read("add.dat"));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(other.execute("DELETE FROM 手机分类"));
+    ASSERT_TRUE(other.execute(kCreateDataVersionTable));
+    ASSERT_TRUE(other.execute("INSERT INTO 数据版本 VALUES (1000, 'new')"));
+    ASSERT_TRUE(other.execute("COMMIT"));
+
+    const DataUpgrade upgrade = second.get();
+    EXPECT_EQ(upgrade.result, Result::UpToDate) << upgrade.error;
+    EXPECT_EQ(user.read("add.dat"), templates.read("add.dat"));
+    EXPECT_EQ(stampOf(user.file("data.mdb")), (DataStamp{1000, "new"}));
 }
 
 TEST(DataStamp, LaterReleasesAndOtherBuildsOfOneReplaceTheData)

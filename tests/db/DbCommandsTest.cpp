@@ -25,13 +25,26 @@ TEST(DbCommands, SegmentsListsWhatThePickerWould)
         {{"segments", "--carrier", "电信", "深圳"}, "1330002\n"},
         {{"segments", "深圳", "--range", "1330002", "1390000"}, "1330002\n1340004\n1390000\n"},
         {{"segments", "深圳", "--range", "", ""}, ""},
-        {{"segments", "上海"}, ""},
+        {{"segments", "北京", "--carrier", "联通"}, ""}, // a known region, none of the carrier
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : c.args[1]);
         const auto r = runCommand(c.args, {}, dir.path());
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST(DbCommands, SegmentsOfAnUnknownRegionSaysSoAndFails)
+{
+    test::TempDir dir;
+    test::createClassification(dir.file("data.mdb"));
+    for (const char* region : {"上海", "火星", "%"}) {
+        const auto r = runCommand({"segments", region, "--carrier", "移动"}, {}, dir.path());
+        EXPECT_EQ(r.code, 1) << region;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("qorvane: unknown region '") + region +
+                             "': no segment of 手机分类 lies in it\n");
     }
 }
 
@@ -70,6 +83,16 @@ TEST(DbCommands, LookupPrintsRegionAndCarrierOrOther)
                      "13900011234\t其他\n"
                      "139\t其他\n");
     EXPECT_EQ(runCommand({"lookup"}, {}, dir.path()).code, 2);
+
+    // With sys.ini, a segment without a row, or without a carrier, gets its prefix's carrier.
+    std::filesystem::copy_file(QORVANE_SHIPPED_INI, dir.file("sys.ini"));
+    const auto withSettings = runCommand(
+        {"lookup", "19912345678", "19999990000", "19212345678", "13900001234"}, {}, dir.path());
+    EXPECT_EQ(withSettings.code, 0) << withSettings.err;
+    EXPECT_EQ(withSettings.out, "19912345678\t其他\t电信\n"
+                                "19999990000\t广东省深圳市\t电信\n"
+                                "19212345678\t其他\n" // 192 is no carrier's prefix there
+                                "13900001234\t广东省深圳市\t移动\n");
 }
 
 TEST(DbCommands, MissingOrUnusableDatabaseFails)

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Encoding.h"
+#include "db/RegionTree.h"
 #include "generation/GenerationMemory.h"
-#include "generation/RegionTree.h"
 #include "generation/SegmentInput.h"
 #include "support/ChildProcess.h"
 #include "support/RunCommand.h"

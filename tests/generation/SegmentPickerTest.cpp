@@ -7,6 +7,8 @@
 
 #include "generation/GenerationFixture.h"
 #include "generation/ui/SegmentPickerDialog.h"
+#include "support/SegmentFileWriter.h"
+#include "support/WaitUntil.h"
 
 namespace qorvane {
 namespace {
@@ -57,11 +59,12 @@ TEST_F(SegmentPicker, HasTheDesignedControls)
         {"列表框1", {184, 80, 432, 264}, nullptr},
         {"进度条1", {184, 352, 432, 24}, nullptr},
         {"标签3", {184, 384, 32, 16}, "总计："},
-        {"标签5", {224, 384, 264, 16}, "0个号码段，0个号码"},
+        {"标签5", {224, 384, 264, 16}, "6个号码段，60000个号码"}, // 广东, listed at opening
         {"标签4", {184, 408, 32, 16}, "选中："},
         {"标签6", {224, 408, 264, 16}, "0个号码段，0个号码"},
         {"按钮1", {416, 424, 64, 24}, "插入"},
         {"按钮2", {512, 424, 64, 24}, "取消"},
+        {"按钮3", {184, 424, 112, 24}, "导入号段数据…"},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
@@ -78,7 +81,7 @@ TEST_F(SegmentPicker, HasTheDesignedControls)
     EXPECT_EQ(child<QListView>(picker.get(), "列表框1")->selectionMode(),
               QAbstractItemView::ExtendedSelection);
 
-    // The tree: provinces in file order with their cities; the first selected, nothing listed.
+    // The tree: provinces in file order with their cities; the first chosen and listed.
     auto* tree = child<QTreeWidget>(picker.get(), "树型框1");
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("广东"));
@@ -86,8 +89,69 @@ TEST_F(SegmentPicker, HasTheDesignedControls)
     EXPECT_EQ(tree->topLevelItem(0)->child(1)->text(0), QStringLiteral("深圳"));
     EXPECT_EQ(tree->topLevelItem(1)->childCount(), 0);
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
-    EXPECT_TRUE(listed(picker.get()).empty());
+    EXPECT_EQ(listed(picker.get()).size(), 6u);
     EXPECT_TRUE(fakes.messages.shown.empty());
+}
+
+TEST_F(SegmentPicker, ListsTheRegionItOpensOn)
+{
+    writeDatabase();
+    dir.write("add.dat", utf8ToGb18030("北京 北京\r\n广东 广州 深圳\r\n"));
+    auto picker = open();
+    auto* tree = child<QTreeWidget>(picker.get(), "树型框1");
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("北京"));
+    EXPECT_EQ(listed(picker.get()), (Texts{"1390005"}));
+    EXPECT_EQ(label(picker.get(), "标签5"), QStringLiteral("1个号码段，10000个号码"));
+    // So a click on the region shown lists what the list shows already, and can be picked.
+    const QRect shown = tree->visualItemRect(tree->currentItem());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, shown.center());
+    EXPECT_EQ(listed(picker.get()), (Texts{"1390005"}));
+    selectRows(picker.get(), {0}, Qt::NoModifier);
+    click(picker.get(), "按钮1");
+    EXPECT_EQ(picker->pickedSegments(), (Texts{"1390005"}));
+}
+
+TEST_F(SegmentPicker, ImportButtonMergesASegmentFileAndSaysWhatItDid)
+{
+    writeDatabase();
+    auto picker = open();
+    chooseRegion(picker.get(), "深圳");
+    const auto file = dir.write("phone.dat", phoneDat({{1660001, "广东", "深圳", 2},
+                                                       {1991234, "广东", "深圳市", 3},
+                                                       {1991235, "海南", "三亚", 3}}));
+    fakes.files.nextPaths.push_back({file.string()});
+    // While the message is up, the list shows the merged table and can be used again.
+    std::vector<std::string> listedBehind;
+    fakes.messages.whileShown = [&](const auto&) {
+        listedBehind = listed(picker.get());
+        EXPECT_TRUE(child(picker.get(), "树型框1")->isEnabled());
+    };
+    click(picker.get(), "按钮3");
+    EXPECT_FALSE(child(picker.get(), "树型框1")->isEnabled()); // while the import runs
+    ASSERT_TRUE(waitUntil([&] { return !fakes.messages.shown.empty(); }));
+    EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Information);
+    EXPECT_EQ(fakes.messages.texts().front(),
+              "导入号段数据完成：文件中有 3 个号段，已导入 2 个（新增 2 个，替换 0 个）。\n"
+              "有 1 个号段的地区不在地区表中，未导入（共 1 处）：海南|三亚（1 个）。\n"
+              "导入的号段另存一份，数据升级后仍然保留。");
+    // The chosen region is listed again, the new segments with the old.
+    EXPECT_TRUE(child(picker.get(), "按钮3")->isEnabled());
+    EXPECT_EQ(listedBehind,
+              (Texts{"1300001", "1330002", "1380005", "1390000", "1500003", "1660001", "1991234"}));
+    fakes.messages.whileShown = nullptr;
+
+    // A damaged file is refused in the same box, and nothing changes.
+    const std::string before = dir.read("data.mdb");
+    fakes.files.nextPaths.push_back({dir.write("bad.txt", "1991234\r\n").string()});
+    click(picker.get(), "按钮3");
+    ASSERT_TRUE(waitUntil([&] { return fakes.messages.shown.size() == 2; }));
+    EXPECT_EQ(fakes.messages.shown[1].icon, MessageIcon::Warning);
+    EXPECT_EQ(fakes.messages.shown[1].text,
+              "导入号段数据失败：第 1 行：不是七位号段和地区名\n号段数据未作任何改动。");
+    EXPECT_EQ(dir.read("data.mdb"), before);
+    // Cancelling the file dialog does nothing.
+    click(picker.get(), "按钮3");
+    EXPECT_EQ(fakes.messages.shown.size(), 2u);
 }
 
 TEST_F(SegmentPicker, RadiosNarrowTheListingOfTheChosenRegion)
@@ -252,14 +316,16 @@ TEST_F(SegmentPicker, MissingDatabaseWarnsOnceAndListsNothing)
 TEST_F(SegmentPicker, DamagedDatabaseWarnsAndListsNothing)
 {
     createDamagedClassification(dir.file("data.mdb"));
-    auto picker = open();
-    EXPECT_TRUE(fakes.messages.shown.empty());
+    auto picker = open(); // lists 广东 at once: the damage is in its way
+    ASSERT_EQ(fakes.messages.shown.size(), 1u);
     chooseRegion(picker.get(), "北京");
     EXPECT_TRUE(listed(picker.get()).empty());
     EXPECT_EQ(label(picker.get(), "标签5"), QStringLiteral("0个号码段，0个号码"));
-    ASSERT_EQ(fakes.messages.shown.size(), 1u);
-    EXPECT_EQ(fakes.messages.shown[0].text, "连接数据库失败！请检查数据库文件【data.mdb】");
-    EXPECT_EQ(fakes.messages.shown[0].icon, MessageIcon::Warning);
+    ASSERT_EQ(fakes.messages.shown.size(), 2u);
+    for (const auto& shown : fakes.messages.shown) {
+        EXPECT_EQ(shown.text, "连接数据库失败！请检查数据库文件【data.mdb】");
+        EXPECT_EQ(shown.icon, MessageIcon::Warning);
+    }
 }
 
 TEST_F(SegmentPicker, MissingRegionFileGivesAnEmptyTree)

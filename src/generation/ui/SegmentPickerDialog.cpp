@@ -13,11 +13,13 @@
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
+#include "base/ErrorReport.h"
 #include "base/ui/Controls.h"
 #include "base/ui/QtPrompts.h"
 #include "db/DataMdb.h"
+#include "db/RegionTree.h"
+#include "db/SegmentImport.h"
 #include "db/SegmentQueries.h"
-#include "generation/RegionTree.h"
 #include "generation/Segment.h"
 #include "numbers/NumberListModel.h"
 
@@ -96,14 +98,18 @@ SegmentPickerDialog::SegmentPickerDialog(AppContext& context, QWidget* parent)
     connect(insertButton, &QPushButton::clicked, this, &SegmentPickerDialog::insert);
     auto* cancel = place(new QPushButton(text("取消"), this), "按钮2", QRect(512, 424, 64, 24));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* importButton =
+        place(new QPushButton(text("导入号段数据…"), this), "按钮3", QRect(184, 424, 112, 24));
+    connect(importButton, &QPushButton::clicked, this, &SegmentPickerDialog::importSegmentData);
 
     fillTree();
-    // The first region is selected before the connection opens: the list starts empty.
     if (m_tree->topLevelItemCount() > 0)
         m_tree->setCurrentItem(m_tree->topLevelItem(0));
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &SegmentPickerDialog::listRegion);
 
     m_db = openDataMdb(m_context.programDir, m_context.prompts.messages);
+    // The region shown as chosen is listed at once: a click on it would change nothing.
+    listRegion();
 }
 
 void SegmentPickerDialog::buildRangeGroup()
@@ -201,6 +207,46 @@ void SegmentPickerDialog::insert()
     for (const QModelIndex& row : rows)
         m_picked.push_back(m_model->list().text(static_cast<std::size_t>(row.row())));
     accept();
+}
+
+void SegmentPickerDialog::importSegmentData()
+{
+    if (m_importWorker.isRunning())
+        return;
+    const std::string path = m_context.prompts.files.openFile(
+        {{"号段数据文件", "*.dat;*.txt;*.csv"}, {"所有文件", "*"}});
+    if (path.empty())
+        return;
+    setImporting(true);
+    const auto finish = [this] {
+        setImporting(false);
+        listRegion();
+    };
+    m_importWorker.run(
+        [dir = m_context.programDir, rules = m_context.rules, path](std::stop_token stop) {
+            return importSegmentFile(dir, path, rules, std::move(stop));
+        },
+        // The list shows the merged table behind the message.
+        [this, finish](SegmentImportReport report) {
+            finish();
+            const bool refused = report.outcome != SegmentImportReport::Outcome::Imported;
+            m_context.prompts.messages.show(segmentImportMessage(report),
+                                            refused ? MessageIcon::Warning
+                                                    : MessageIcon::Information);
+        },
+        [this, finish](std::exception_ptr error) {
+            finish();
+            showRuntimeError(m_context.prompts.messages, error);
+        });
+}
+
+void SegmentPickerDialog::setImporting(bool importing)
+{
+    // A listing meanwhile could stall on the import's write lock, and would be out of date.
+    for (const char* name : {"树型框1", "分组框1", "列表框1", "按钮1", "按钮3"}) {
+        if (auto* widget = findChild<QWidget*>(text(name)))
+            widget->setEnabled(!importing);
+    }
 }
 
 void SegmentPickerDialog::done(int result)

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+#include "base/ui/PageWorker.h"
 #include "db/Database.h"
 #include "db/RangeChoice.h"
 #include "numbers/AppContext.h"
@@ -24,7 +25,8 @@ class NumberListModel;
 /// "选择插入号段": regions from add.dat on the left; choosing one (a province or a city) lists
 /// the segments 手机分类 holds for it, narrowed by the range radios; `插入` hands the selected
 /// segments back in list order. data.mdb stays open on the window's own connection from its
-/// opening until it closes.
+/// opening until it closes. "导入号段数据…" merges a segment file into 手机分类 on a worker and
+/// lists the chosen region again.
 class SegmentPickerDialog : public QDialog {
     Q_OBJECT
 public:
@@ -43,6 +45,9 @@ private:
     RangeChoice rangeChoice() const;
     void showSelectionCount();
     void insert();
+    void importSegmentData();
+    /// Disables what reads or picks from the table while an import writes it.
+    void setImporting(bool importing);
 
     AppContext& m_context;
     /// The window's connection to data.mdb (外部数据库1), open while the window is.
@@ -57,6 +62,8 @@ private:
     QLabel* m_totalLabel = nullptr;
     QLabel* m_selectedLabel = nullptr;
     std::vector<std::string> m_picked;
+    /// Last member: it is destroyed first, so a running import stops before the rest goes.
+    PageWorker m_importWorker;
 };
 
 } // namespace qorvane

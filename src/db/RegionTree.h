@@ -26,7 +26,8 @@ struct RegionTree {
     /// Reads the tree from decoded text. Lines end at CR LF, LF or CR; names are trimmed of
     /// blanks; empty names and empty lines are skipped.
     static RegionTree parse(std::string_view text);
-    /// add.dat of the program folder, GBK or UTF-8; empty when missing or unreadable.
+    /// add.dat of the program folder, GBK or UTF-8; empty when missing, unreadable, not a
+    /// regular file or past 16 MiB.
     static RegionTree load(const ProgramDir& dir);
 };
 

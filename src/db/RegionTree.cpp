@@ -1,4 +1,4 @@
-#include "generation/RegionTree.h"
+#include "db/RegionTree.h"
 
 #include "base/Encoding.h"
 #include "base/TextFile.h"
@@ -56,7 +56,14 @@ RegionTree RegionTree::parse(std::string_view text)
 
 RegionTree RegionTree::load(const ProgramDir& dir)
 {
-    const auto bytes = readFileBytes(dir.file(kRegionFileName));
+    // A few kilobytes; anything far larger, or not a file, is no region tree.
+    constexpr std::uintmax_t kMaxBytes = std::uintmax_t(16) << 20;
+    std::error_code ec;
+    const auto path = dir.file(kRegionFileName);
+    if (!std::filesystem::is_regular_file(path, ec) ||
+        std::filesystem::file_size(path, ec) > kMaxBytes || ec)
+        return {};
+    const auto bytes = readFileBytes(path);
     if (!bytes)
         return {};
     return parse(decodeText(*bytes));
