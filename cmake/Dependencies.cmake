@@ -1,5 +1,5 @@
 # Every library the project uses, found once here; subsystems link what they need.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets WebEngineWidgets Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets QuickWidgets WebEngineWidgets Test)
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)

@@ -10,6 +10,7 @@
 #include "base/TextFile.h"
 #include "crawl/RunLimit.h"
 #include "crawl/StopAwareWait.h"
+#include "crawl/UrlParts.h"
 #include "db/DataMdb.h"
 #include "directory/DirectorySearch.h"
 #include "directory/DirectoryTaskTable.h"
@@ -69,7 +70,8 @@ void runDirectoryTask(DirectorySearch& search, std::size_t row,
         const auto now = Clock::now();
         if (interrupted || (limit && now - started >= *limit))
             break;
-        if (search.tasks().cell(row, DirectoryTask::Status) == kStatusFinished || slot.drained())
+        if (search.tasks().cell(row, DirectoryTask::Status) == kStatusFinished || slot.drained() ||
+            slot.cannotConnect())
             break;
         if (now >= nextParser) {
             slot.launchParser();
@@ -140,6 +142,17 @@ int runDirectoryCommand(std::span<const std::string> args, CommandIo& io)
         InterruptGuard interrupts;
         runDirectoryTask(search, *row, limit, InterruptGuard::flag());
         crawlInterrupted = InterruptGuard::requested();
+    }
+    // No network, or no proxy, is not "no records": say what could not be reached, and write
+    // no empty workbook as if the directory had nothing.
+    if (const auto unreached = search.slot(static_cast<int>(*row) + 1).reachedNothing();
+        unreached && !crawlInterrupted) {
+        const std::optional<UrlParts> parts = splitUrl(unreached->url);
+        io.err << "qorvane: could not reach " << (parts ? parts->host : unreached->url);
+        if (!unreached->proxy.empty())
+            io.err << " through the proxy " << unreached->proxy;
+        io.err << "; nothing was fetched, " << out << " not written\n";
+        return 1;
     }
     const DirectoryRecords& records = search.slot(static_cast<int>(*row) + 1).records();
     const std::size_t count = records.size();

@@ -17,11 +17,36 @@ constexpr long long kCompaniesPerPage = 24;
 /// Result pages walked beyond those the reported count fills.
 constexpr long long kExtraPages = 10;
 
+/// Whether a run's fetches reach their servers. A run's own, so that a run let go writes to
+/// it and not to the next run's.
+struct DirectorySlot::Reach {
+    std::atomic<long long> came{0};
+    std::atomic<long long> unreached{0};
+    mutable std::mutex mutex;
+    Unreached last; ///< where the last unreachable fetch went, under mutex
+
+    /// Counts a fetch that ended on its own (not stopped).
+    void note(const PageFetcher& fetcher, const std::string& url, const FetchPolicy& policy)
+    {
+        if (fetcher.outcome() != FetchOutcome::Unreachable) {
+            ++came;
+            return;
+        }
+        {
+            std::lock_guard lock(mutex);
+            last = {url, fetcher.proxied() ? policy.settings().proxy : std::string()};
+        }
+        ++unreached;
+    }
+};
+
 struct DirectorySlot::Run {
-    Run(std::uint64_t i, const DirectoryHosts& h, const CrawlSettings& settings)
+    Run(std::uint64_t i, const DirectoryHosts& h, const CrawlSettings& settings,
+        std::shared_ptr<Reach> r)
         : id(i)
         , hosts(h)
         , policy(settings)
+        , reach(std::move(r))
     {
     }
     ~Run();
@@ -29,6 +54,7 @@ struct DirectorySlot::Run {
     const std::uint64_t id;
     const DirectoryHosts hosts;
     FetchPolicy policy; ///< shared by every fetch of the run
+    const std::shared_ptr<Reach> reach;
     std::stop_source stop;
     /// Serialises the crawler's reading of the row, its queue clearing and each link extraction.
     std::mutex crawlerLock;
@@ -83,7 +109,8 @@ void DirectorySlot::start(const DirectoryHosts& hosts, const CrawlSettings& sett
     m_tasks.setCell(row(), DirectoryTask::Status, kStatusSearching);
     m_records.clear();
 
-    m_run = std::make_unique<Run>(++m_runCount, hosts, settings);
+    m_reach = std::make_shared<Reach>();
+    m_run = std::make_unique<Run>(++m_runCount, hosts, settings, m_reach);
     Run& run = *m_run;
     run.previous = m_ended;
     run.crawler = std::jthread([this, &run] {
@@ -221,6 +248,7 @@ void DirectorySlot::crawler(Run& run)
         std::string page = fetcher.fetch(wireUrl(pageUrl), stop);
         if (stop.stop_requested())
             return false;
+        run.reach->note(fetcher, pageUrl, run.policy);
         std::lock_guard lock(run.crawlerLock);
         if (Clock::now() - t0 < m_timing.slowPage)
             extractCompanyLinks(site, directoryPageBytes(std::move(page)), run.hosts, m_queue);
@@ -273,6 +301,7 @@ void DirectorySlot::recordParser(Run& run)
             --run.busy;
             break;
         }
+        run.reach->note(fetcher, url, run.policy);
         {
             std::lock_guard lock(m_lastUrlMutex);
             m_lastUrl = url;
@@ -294,6 +323,22 @@ void DirectorySlot::recordParser(Run& run)
         }
     }
     finishParser(run);
+}
+
+std::optional<DirectorySlot::Unreached> DirectorySlot::reachedNothing() const
+{
+    if (!m_reach || m_reach->came > 0 || m_reach->unreached == 0)
+        return std::nullopt;
+    std::lock_guard lock(m_reach->mutex);
+    return m_reach->last;
+}
+
+std::optional<DirectorySlot::Unreached> DirectorySlot::cannotConnect() const
+{
+    constexpr long long kEnough = 3;
+    if (!m_reach || (m_reach->unreached < kEnough && !drained()))
+        return std::nullopt;
+    return reachedNothing();
 }
 
 void DirectorySlot::finishParser(Run& run)

@@ -79,10 +79,22 @@ public:
     /// The company page a record parser fetched last.
     std::string lastFetchedUrl() const;
 
+    /// Where the fetches of the current or last run went, when some failed for want of a
+    /// connection and none came back: no network, or no proxy, rather than no data.
+    struct Unreached {
+        std::string url;   ///< of the last fetch that failed so
+        std::string proxy; ///< empty when the fetches went directly
+    };
+    std::optional<Unreached> reachedNothing() const;
+    /// reachedNothing() once it is plain: three fetches failed so, or the crawler has walked
+    /// its pages and the queue is empty.
+    std::optional<Unreached> cannotConnect() const;
+
     const DirectoryTiming& timing() const { return m_timing; }
 
 private:
     struct Run;
+    struct Reach;
 
     void crawler(Run& run);
     void recordParser(Run& run);
@@ -111,6 +123,8 @@ private:
     std::string m_lastUrl;
 
     std::unique_ptr<Run> m_run;
+    /// What the fetches of the last run started came to; the run's threads write it.
+    std::shared_ptr<Reach> m_reach;
     /// Ready once the last run handed to the reaper has been destroyed.
     std::shared_future<void> m_ended;
     std::uint64_t m_runCount = 0;

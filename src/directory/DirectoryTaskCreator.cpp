@@ -4,6 +4,7 @@
 
 #include "base/Prompts.h"
 #include "crawl/PageFetcher.h"
+#include "crawl/UrlParts.h"
 #include "db/DataMdb.h"
 #include "directory/DirectoryParsers.h"
 #include "directory/DirectoryTaskForm.h"
@@ -62,27 +63,34 @@ std::optional<PendingDirectoryTask> DirectoryTaskCreator::prepare(const Director
     return task;
 }
 
-long long DirectoryTaskCreator::fetchCount(const PendingDirectoryTask& task,
-                                           const FetchLimits& limits, std::stop_token stop)
+DirectoryCount DirectoryTaskCreator::fetchCount(const PendingDirectoryTask& task,
+                                                const FetchLimits& limits, std::stop_token stop)
 {
     FetchPolicy policy(task.settings);
     PageFetcher fetcher(limits, &policy);
     std::string page = fetcher.fetch(wireUrl(task.url), stop);
-    return readResultCount(task.site, directoryPageBytes(std::move(page)));
+    return {readResultCount(task.site, directoryPageBytes(std::move(page))),
+            fetcher.outcome() == FetchOutcome::Unreachable,
+            fetcher.proxied() ? task.settings.proxy : std::string()};
 }
 
 std::optional<DirectoryTask> DirectoryTaskCreator::finish(const PendingDirectoryTask& pending,
-                                                          long long count,
+                                                          const DirectoryCount& count,
                                                           const std::string& remarkTime)
 {
-    if (count <= 0) {
+    // No network is not "no data": the user has something to fix.
+    if (count.unreachable) {
+        inform(m_messages, unreachableMessage(pending.url, count.proxy));
+        return std::nullopt;
+    }
+    if (count.count <= 0) {
         inform(m_messages, "没有符合要求的数据！");
         return std::nullopt;
     }
     DirectoryTask task;
     task.name = pending.name;
     task.keyword = pending.keyword;
-    task.collect = std::to_string(count);
+    task.collect = std::to_string(count.count);
     task.remark = "创建于：" + remarkTime;
     task.url = pending.url;
     // A failed insert has never been reported: the task lasts until the program ends.
@@ -98,6 +106,15 @@ std::optional<DirectoryTask> DirectoryTaskCreator::create(const DirectoryTaskFor
     if (!pending)
         return std::nullopt;
     return finish(*pending, fetchCount(*pending, limits), currentDateTimeText());
+}
+
+std::string unreachableMessage(const std::string& url, const std::string& proxy)
+{
+    const std::optional<UrlParts> parts = splitUrl(url);
+    const std::string site = parts ? parts->host : url;
+    if (!proxy.empty())
+        return "无法通过代理服务器 " + proxy + " 连接到 " + site + "，请检查代理设置和网络连接！";
+    return "无法连接到 " + site + "，请检查网络连接！";
 }
 
 std::string currentDateTimeText()

@@ -145,6 +145,44 @@ TEST_F(PageFetcherTest, SilentAndDrippingServersEndAtTheTimeOut)
     EXPECT_NE(PageFetcher(shortBounds()).fetch(server.url("/page")), "");
 }
 
+TEST_F(PageFetcherTest, TellsAServerNotReachedFromAnAnswerRefused)
+{
+    PageFetcher fetcher(shortBounds());
+    struct Case {
+        std::string url;
+        FetchOutcome outcome;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:1/", FetchOutcome::Unreachable}, // nothing listens there
+        {server.url("/missing"), FetchOutcome::Fetched},
+        {server.url("/big?size=2000000"), FetchOutcome::Failed},
+        {server.url("/hop/6"), FetchOutcome::Failed},
+        {server.url("/page"), FetchOutcome::Fetched},
+    };
+    for (const auto& c : cases) {
+        fetcher.fetch(c.url);
+        EXPECT_EQ(fetcher.outcome(), c.outcome) << c.url;
+        EXPECT_FALSE(fetcher.proxied()) << c.url;
+    }
+
+    // Through a proxy that cannot be reached; addresses of this machine go direct.
+    CrawlSettings settings;
+    settings.proxy = "http://127.0.0.1:1";
+    FetchPolicy policy(settings);
+    PageFetcher proxied(shortBounds(), &policy);
+    EXPECT_EQ(proxied.fetch("http://site.example.invalid/"), "");
+    EXPECT_EQ(proxied.outcome(), FetchOutcome::Unreachable);
+    EXPECT_TRUE(proxied.proxied());
+    EXPECT_NE(proxied.fetch(server.url("/page")), "");
+    EXPECT_EQ(proxied.outcome(), FetchOutcome::Fetched);
+    EXPECT_FALSE(proxied.proxied());
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    fetcher.fetch("http://127.0.0.1:1/", stopped.get_token());
+    EXPECT_EQ(fetcher.outcome(), FetchOutcome::Stopped);
+}
+
 TEST_F(PageFetcherTest, StopEndsAFetchAtOnce)
 {
     FetchLimits patient = shortBounds();

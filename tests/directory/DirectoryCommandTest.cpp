@@ -64,6 +64,23 @@ TEST(DirectoryCommand, RunsTheStoredTaskAndWritesItsRecords)
     EXPECT_EQ(test::readXlsx(xlsx).size(), 1u);
 }
 
+TEST(DirectoryCommand, NoConnectionIsSaidAndNothingWritten)
+{
+    // Nothing listens on port 1: no page of the task can be fetched.
+    test::TempDir dir;
+    test::createDatabase(dir.file("data.mdb"),
+                         {"CREATE TABLE 企业名录 (任务名 TEXT, 关键字 TEXT, 采集数量 TEXT, "
+                          "完成数量 TEXT, 进度 TEXT, 备注 TEXT, url TEXT)",
+                          "INSERT INTO 企业名录 VALUES ('机械', 'x', '3', '0', '0', '', "
+                          "'http://127.0.0.1:1/search/company_search.htm?keywords=x')"});
+    const auto out = dir.file("机械.xls").string();
+    auto r = test::runCommand({"directory", "机械", "--out", out, "--for", "60"}, {}, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("could not reach 127.0.0.1"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_FALSE(std::filesystem::exists(out)); // no empty workbook, as if there were no data
+}
+
 TEST(DirectoryCommand, Refusals)
 {
     test::TempDir dir;

@@ -188,6 +188,21 @@ TEST_F(DirectoryPageTest, RunPauseStopClearAndExport)
     EXPECT_EQ(view("超级列表框13")->model()->rowCount(), 0);
 }
 
+TEST_F(DirectoryPageTest, ARunThatReachesNothingSaysSo)
+{
+    // Nothing listens on port 1: no network, not no data.
+    page->search().addTask(DirectoryTask{"断网", "k", "", "3", "0", "0", "",
+                                         "http://127.0.0.1:1/search/company_search.htm?k=1"});
+    ASSERT_TRUE(waitUntil([&] { return view("超级列表框22")->model()->rowCount() == 3; }));
+    view("超级列表框22")->selectRow(2);
+    click(page.get(), "按钮51");
+    ASSERT_TRUE(waitUntil([&] { return !fakes.messages.shown.empty(); }));
+    EXPECT_EQ(fakes.messages.texts(), Texts{"无法连接到 127.0.0.1，请检查网络连接！"});
+    click(page.get(), "按钮50");
+    ASSERT_TRUE(waitUntil([&] { return cell(2, DirectoryTask::Status) == "停止"; }));
+    EXPECT_EQ(fakes.messages.texts().size(), 1u); // once a run
+}
+
 TEST_F(DirectoryPageTest, NewTaskThroughTheDialogAndDelete)
 {
     whenModalOpens([](QWidget* dialog) {
@@ -195,6 +210,14 @@ TEST_F(DirectoryPageTest, NewTaskThroughTheDialogAndDelete)
         EXPECT_EQ(dialog->size(), QSize(349, 252));
         auto* province = child<QComboBox>(dialog, "组合框1");
         EXPECT_EQ(province->placeholderText().toStdString(), "省份");
+        // The starting texts read as plainly as the items.
+        for (const char* name : {"组合框1", "组合框2", "组合框3", "组合框5", "组合框6"}) {
+            const QPalette& colours = child<QComboBox>(dialog, name)->palette();
+            EXPECT_GE(contrastRatio(colours.color(QPalette::PlaceholderText),
+                                    colours.color(QPalette::Button)),
+                      4.5)
+                << name;
+        }
         // HC360 and back: the combos are refilled for each site.
         child<QRadioButton>(dialog, "单选框3")->click();
         EXPECT_EQ(child<QComboBox>(dialog, "组合框5")->count(), 7);
@@ -221,13 +244,22 @@ TEST_F(DirectoryPageTest, NewTaskThroughTheDialogAndDelete)
     view("超级列表框22")->selectRow(0);
     click(page.get(), "按钮49");
     EXPECT_EQ(fakes.messages.texts(), Texts{"确定要删除任务【三家】搜索信息？"});
+    EXPECT_EQ(fakes.messages.shown.back().buttons, MessageButtons::YesNoDefaultNo);
     ASSERT_EQ(view("超级列表框22")->model()->rowCount(), 2);
     EXPECT_EQ(cell(0, DirectoryTask::Name), "三十家");
     Database db = openDataMdb(ProgramDir(dir.path()));
     EXPECT_EQ(loadDirectoryTasks(db)->size(), 2u);
+    // Once the last task is deleted, 开始 has nothing to start.
+    for (int left = 2; left > 0; --left) {
+        view("超级列表框22")->selectRow(0);
+        EXPECT_TRUE(child(page.get(), "按钮51")->isEnabled());
+        click(page.get(), "按钮49");
+    }
+    ASSERT_EQ(view("超级列表框22")->model()->rowCount(), 0);
+    EXPECT_FALSE(child(page.get(), "按钮51")->isEnabled());
 
     // Ten tasks refuse an eleventh, without a dialog.
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 10; ++i)
         page->search().addTask(DirectoryTask{});
     click(page.get(), "按钮48");
     EXPECT_EQ(fakes.messages.texts().back(), "最多只能建10个任务");

@@ -200,6 +200,23 @@ TEST_F(DirectoryTaskStoreTest, CreateReadsTheCountAndStoresTheTask)
               Texts{"任务名称【机械 O'Neil】已经存在，请修改任务名称信息！"});
 }
 
+TEST_F(DirectoryTaskStoreTest, NoConnectionIsNotNoData)
+{
+    // Nothing listens on port 1: the service cannot be reached.
+    hosts = DirectoryHosts("127.0.0.1:1", "127.0.0.1:1", "alibaba.invalid");
+    EXPECT_FALSE(create(form("t", "k")));
+    // Through a proxy that cannot be reached, that proxy is named.
+    hosts = DirectoryHosts("dir.example.invalid", "hc.example.invalid", "dir.example.invalid");
+    dir.write("sys.ini", "[搜索引擎]\r\n代理=http://127.0.0.1:1\r\n");
+    EXPECT_FALSE(create(form("t", "k")));
+    EXPECT_EQ(fakes.messages.texts(),
+              (Texts{"无法连接到 127.0.0.1，请检查网络连接！",
+                     "无法通过代理服务器 http://127.0.0.1:1 连接到 dir.example.invalid，"
+                     "请检查代理设置和网络连接！"}));
+    Database db = openDataMdb(ProgramDir(dir.path()));
+    EXPECT_TRUE(loadDirectoryTasks(db)->empty());
+}
+
 TEST_F(DirectoryTaskStoreTest, Refusals)
 {
     EXPECT_FALSE(create(form("   ", "k")));

@@ -11,6 +11,7 @@
 #include "processing/ui/TypeCriterionDialog.h"
 #include "support/FakePrompts.h"
 #include "support/GuiTest.h"
+#include "support/WaitUntil.h"
 
 namespace qorvane {
 namespace {
@@ -184,6 +185,27 @@ TEST(BatchExportDialog, SizeZeroOrEmptyIsRefused)
 
     whenModalOpens([](QWidget* dialog) { click(dialog, "按钮2"); });
     EXPECT_FALSE(BatchExportDialog::ask(messages, nullptr));
+}
+
+TEST(BatchExportDialog, ASizeTypedReplacesTheOneThere)
+{
+    FakeMessageBox messages;
+    whenModalOpens([](QWidget* dialog) {
+        auto* size = child<QLineEdit>(dialog, "编辑框1");
+        // Focused at opening, its text selected: typing replaces "5000".
+        ASSERT_TRUE(waitUntil([&] { return size->selectedText() == QStringLiteral("5000"); }));
+        type(dialog, "编辑框1", "800");
+        EXPECT_EQ(size->text(), QStringLiteral("800"));
+        // Clicked into from elsewhere, the same.
+        child<QCheckBox>(dialog, "选择框1")->setFocus();
+        QTest::mouseClick(size, Qt::LeftButton, {}, QPoint(4, size->height() / 2));
+        ASSERT_TRUE(waitUntil([&] { return size->selectedText() == QStringLiteral("800"); }));
+        type(dialog, "编辑框1", "3");
+        click(dialog, "按钮1");
+    });
+    auto choice = BatchExportDialog::ask(messages, nullptr);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->batchSize, 3u);
 }
 
 TEST(PrefixExportDialog, LengthThreeAtOpenAndEmptyGivesZero)

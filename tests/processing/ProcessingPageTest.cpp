@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 
 #include "base/ErrorReport.h"
+#include "base/ui/Controls.h"
 #include "base/ui/RowListView.h"
 #include "processing/ListOperations.h"
 #include "support/FakePrompts.h"
@@ -103,7 +104,11 @@ TEST_F(ProcessingPageTest, ControlsHaveTheirNamesCaptionsAndPlaces)
         QWidget* w = child(&page, c.name);
         ASSERT_NE(w, nullptr) << c.name;
         EXPECT_EQ(w->parentWidget()->objectName().toStdString(), c.parent) << c.name;
-        EXPECT_EQ(w->geometry(), c.geometry) << c.name;
+        // Controls the design put on a group's top border sit just inside its frame.
+        QRect expected = c.geometry;
+        if (auto* group = qobject_cast<QGroupBox*>(w->parentWidget()))
+            expected.moveTop(std::max(expected.top(), controls::frameContents(group).top()));
+        EXPECT_EQ(w->geometry(), expected) << c.name;
         if (!c.caption)
             continue;
         QString caption;

@@ -11,6 +11,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTableView>
 
+#include "base/ui/Stretch.h"
 #include "db/DataMdb.h"
 #include "db/DbFixture.h"
 #include "support/FakePrompts.h"
@@ -262,6 +263,7 @@ TEST_F(WebSearchPageTest, DeleteAsksThenRemovesTheRowAndItsSlotResults)
     EXPECT_EQ(page->taskModel().size(), 2);
     EXPECT_EQ(fakes.messages.shown.back().text, "确定要删除任务【站点】？");
     EXPECT_EQ(fakes.messages.shown.back().title, "警告");
+    EXPECT_EQ(fakes.messages.shown.back().buttons, MessageButtons::YesNoDefaultNo);
     select(0);
     click(page.get(), "按钮42");
     ASSERT_EQ(page->taskModel().size(), 1);
@@ -269,6 +271,15 @@ TEST_F(WebSearchPageTest, DeleteAsksThenRemovesTheRowAndItsSlotResults)
     EXPECT_EQ(counter("搜索数"), QStringLiteral("0条数据"));
     Database db = openDataMdb(ProgramDir(dir.path()));
     EXPECT_FALSE(searchTaskNameTaken(db, "站点"));
+
+    // No task is selected after a delete, the last one's least: 开始 has nothing to start.
+    EXPECT_FALSE(enabled("按钮40"));
+    select(0);
+    EXPECT_TRUE(enabled("按钮40"));
+    click(page.get(), "按钮42");
+    EXPECT_EQ(page->taskModel().size(), 0);
+    EXPECT_FALSE(enabled("按钮40"));
+    EXPECT_FALSE(enabled("按钮41"));
 }
 
 TEST_F(WebSearchPageTest, SelectingARowShowsItsSlotsListOnly)
@@ -282,7 +293,14 @@ TEST_F(WebSearchPageTest, SelectingARowShowsItsSlotsListOnly)
     // Modify opens the editor on the selected task; its name cannot change.
     whenModalOpens([](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("修改任务"));
-        EXPECT_FALSE(child<QLineEdit>(dialog, "编辑框5")->isEnabled());
+        auto* name = child<QLineEdit>(dialog, "编辑框5");
+        EXPECT_FALSE(name->isEnabled());
+        // Locked, on dark red, and still readable.
+        const QPalette& colours = name->palette();
+        EXPECT_EQ(colours.color(QPalette::Disabled, QPalette::Base), QColor(128, 0, 0));
+        EXPECT_GE(contrastRatio(colours.color(QPalette::Disabled, QPalette::Text),
+                                colours.color(QPalette::Disabled, QPalette::Base)),
+                  4.5);
         EXPECT_EQ(child<QPlainTextEdit>(dialog, "编辑框1")->toPlainText(), QStringLiteral("上海"));
         child<QLineEdit>(dialog, "编辑框6")->setText(QStringLiteral("7"));
         click(dialog, "按钮1");
@@ -307,6 +325,17 @@ TEST_F(WebSearchPageTest, GeneralTaskShowsALinePerEngineAndNeedsAnEngineThatAnsw
     page->refreshResults();
     EXPECT_TRUE(lines->isVisible());
     EXPECT_LT(results->height(), fullHeight); // the lines take the foot of the result area
+    // In a larger window both take the width, and the results the height above the lines.
+    const QRect designLines = lines->geometry();
+    const QSize designSize = page->size();
+    page->resize(kPageDesignSize + QSize(200, 100));
+    QApplication::processEvents();
+    EXPECT_EQ(lines->geometry(), designLines.translated(0, 100).adjusted(0, 0, 200, 0));
+    EXPECT_EQ(results->width(), 712 + 200);
+    EXPECT_LT(results->geometry().bottom(), lines->y());
+    EXPECT_GT(results->height(), fullHeight - designLines.height());
+    page->resize(designSize);
+    QApplication::processEvents();
     const EngineStatusModel& model = page->engineModel();
     ASSERT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.index(0, EngineStatusModel::Name).data().toString(),

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRect>
 #include <QString>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTimer>
 
 namespace qorvane::controls {
 
@@ -69,9 +72,8 @@ inline QLabel* makeNote(QWidget* parent, const char* name, const char* caption, 
     return label;
 }
 
-/// Moves the children that the design placed on the group box's top border (which this style
-/// draws under the title, not through it) just inside it, keeping their size.
-inline void keepInsideFrame(QGroupBox* box)
+/// The part of a group box inside its frame, below its title, as the style draws it.
+inline QRect frameContents(const QGroupBox* box)
 {
     QStyleOptionGroupBox option;
     option.initFrom(box);
@@ -79,14 +81,37 @@ inline void keepInsideFrame(QGroupBox* box)
     option.textAlignment = box->alignment();
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
     option.lineWidth = 1;
-    const int top =
-        box->style()
-            ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box)
-            .top();
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents,
+                                        box);
+}
+
+/// Moves the children that the design placed on the group box's top border (which this style
+/// draws under the title, not through it) just inside it, keeping their size.
+inline void keepInsideFrame(QGroupBox* box)
+{
+    const int top = frameContents(box).top();
     for (QWidget* child : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->y() < top)
             child->move(child->x(), top);
     }
+}
+
+/// Selects the whole text of `edit` whenever it takes the focus, by key or by click, so that
+/// what is typed replaces it.
+inline void selectAllOnFocus(QLineEdit* edit)
+{
+    struct SelectAll : QObject {
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            // After the event: a click places the cursor once focus has come.
+            if (event->type() == QEvent::FocusIn)
+                QTimer::singleShot(
+                    0, watched, [edit = static_cast<QLineEdit*>(watched)] { edit->selectAll(); });
+            return false;
+        }
+    };
+    edit->installEventFilter(new SelectAll(edit));
 }
 
 inline QGroupBox* makeGroup(QWidget* parent, const char* name, const char* caption, QRect geometry)

@@ -14,7 +14,9 @@
 #include "base/ErrorReport.h"
 #include "base/ui/Controls.h"
 #include "base/ui/QtPrompts.h"
+#include "base/ui/Stretch.h"
 #include "directory/DirectorySearch.h"
+#include "directory/DirectoryTaskCreator.h"
 #include "directory/ui/DirectoryRecordModel.h"
 #include "directory/ui/DirectoryTaskDialog.h"
 #include "directory/ui/DirectoryTaskModel.h"
@@ -65,6 +67,13 @@ DirectoryPage::DirectoryPage(AppContext& context, QWidget* parent, DirectoryTimi
     m_lastUrl->setObjectName(QStringLiteral("编辑框2"));
     m_lastUrl->setGeometry(22, 302, 632, 192);
     m_lastUrl->setVisible(false);
+
+    // A larger window gives its height to the records (ten tasks fit their list as it is) and
+    // its width to both lists; the bar stays below the records.
+    auto* stretch = new Stretch(this, kPageDesignSize);
+    stretch->add(m_taskView, follow::kWiden).add(m_progress, follow::kDownWiden);
+    for (QTableView* view : m_recordViews)
+        stretch->add(view, follow::kGrow);
 
     m_tick = new QTimer(this);
     m_tick->setInterval(kTickMs);
@@ -186,8 +195,12 @@ int DirectoryPage::visibleSlot() const
 void DirectoryPage::applyButtons()
 {
     const auto row = selectedRow();
-    if (!row)
+    if (!row) {
+        // No task selected (the last one deleted, say): nothing to start, pause or stop.
+        for (QPushButton* b : {m_startButton, m_pauseButton, m_stopButton})
+            b->setEnabled(false);
         return;
+    }
     m_seenStatus = m_search->tasks().cell(*row, DirectoryTask::Status);
     const DirectoryButtons buttons = buttonsForStatus(m_seenStatus);
     // A start empties the records an export may be writing.
@@ -222,6 +235,18 @@ void DirectoryPage::tick()
         const std::string status = m_search->tasks().cell(*row, DirectoryTask::Status);
         if (status != m_seenStatus && !m_search->slot(static_cast<int>(*row) + 1).stopPending())
             applyButtons();
+    }
+    // A run that reaches nothing has no network or no proxy, not no data: said once a run.
+    for (int s = 1; s <= kSlots; ++s) {
+        bool& told = m_toldUnreached[static_cast<std::size_t>(s - 1)];
+        const DirectorySlot& slot = m_search->slot(s);
+        if (told || !slot.running())
+            continue;
+        if (const auto unreached = slot.cannotConnect()) {
+            told = true; // before the box, whose loop ticks on
+            m_context.prompts.messages.show(unreachableMessage(unreached->url, unreached->proxy),
+                                            MessageIcon::Information);
+        }
     }
 }
 
@@ -258,6 +283,7 @@ void DirectoryPage::startTask()
         applyButtons();
         return;
     }
+    m_toldUnreached[*row] = false;
     m_seenStatus = kStatusSearching;
     m_launchers[*row]->start();
     tick();

@@ -85,6 +85,8 @@ private:
     QTimer* m_tick = nullptr;
     /// The selected task's status at the last tick, to follow it when workers change it.
     std::string m_seenStatus;
+    /// Whether a slot's run was said to reach nothing (no network, no proxy): once a run.
+    std::array<bool, kSlots> m_toldUnreached{};
 
     // The export writes its workbook on a worker; a timer shows its progress. Declared last:
     // destroyed first, it is joined while the search it reads is still there.

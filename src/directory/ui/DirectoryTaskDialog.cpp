@@ -56,8 +56,12 @@ DirectoryTaskDialog::DirectoryTaskDialog(AppContext& context, const DirectoryHos
                                  QRect(16, 144, 152, 20),  QRect(-400, 0, 152, 20),
                                  QRect(168, 144, 160, 20), QRect(16, 176, 152, 20)};
     for (int i = 0; i < DirectoryTaskForm::kComboCount; ++i) {
-        m_combos[static_cast<std::size_t>(i)] =
-            place(new QComboBox(this), comboNames[i], comboPlaces[i]);
+        QComboBox* combo = place(new QComboBox(this), comboNames[i], comboPlaces[i]);
+        // The starting text ("省份", "所有会员", …) is a value, not a hint: normal text colour.
+        QPalette palette = combo->palette();
+        palette.setColor(QPalette::PlaceholderText, palette.color(QPalette::ButtonText));
+        combo->setPalette(palette);
+        m_combos[static_cast<std::size_t>(i)] = combo;
         connect(m_combos[static_cast<std::size_t>(i)], &QComboBox::activated, this,
                 [this, i](int index) {
                     m_form.selectItem(static_cast<DirectoryTaskForm::Combo>(i), index);
@@ -131,7 +135,7 @@ void DirectoryTaskDialog::create()
     m_searchButton->setEnabled(false);
     m_fetched = false;
     m_fetch = std::jthread([this, task = *m_pending, limits = m_limits](std::stop_token stop) {
-        m_count = DirectoryTaskCreator::fetchCount(task, limits, stop);
+        m_count = DirectoryTaskCreator::fetchCount(task, limits, stop); // read after the join
         m_fetched = true;
     });
     m_poll->start();

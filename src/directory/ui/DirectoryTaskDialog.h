@@ -61,7 +61,7 @@ private:
     // The count being read.
     std::optional<PendingDirectoryTask> m_pending;
     std::atomic<bool> m_fetched{false};
-    std::atomic<long long> m_count{0};
+    DirectoryCount m_count;
     QTimer* m_poll = nullptr;
     std::jthread m_fetch; ///< last: stopped and joined before what it writes goes
 };

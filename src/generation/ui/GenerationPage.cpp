@@ -9,6 +9,7 @@
 #include "base/ui/Controls.h"
 #include "base/ui/QtPrompts.h"
 #include "base/ui/RowListView.h"
+#include "base/ui/Stretch.h"
 #include "generation/GenerationMemory.h"
 #include "generation/GenerationRun.h"
 #include "generation/Segment.h"
@@ -71,6 +72,14 @@ GenerationPage::GenerationPage(AppContext& context, QWidget* parent)
     connect(m_stopButton, &QPushButton::clicked, this, &GenerationPage::stopGeneration);
 
     buildExportGroup();
+
+    // A larger window gives its room to the list; what lies below it moves down.
+    (new Stretch(this, kPageDesignSize))
+        ->add(m_list, follow::kGrow)
+        .add(m_countLabel, follow::kDown)
+        .add(m_progressBar, follow::kDownWiden)
+        .add(m_stopButton, follow::kRightDown)
+        .add(findChild<QGroupBox*>(text("分组框2")), follow::kDownWiden);
 }
 
 GenerationPage::~GenerationPage()

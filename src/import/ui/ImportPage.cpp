@@ -12,6 +12,7 @@
 #include "base/StoppableProgress.h"
 #include "base/ui/Controls.h"
 #include "base/ui/RowListView.h"
+#include "base/ui/Stretch.h"
 #include "numbers/ListCountText.h"
 #include "numbers/NumberListModel.h"
 #include "processing/ListOperations.h"
@@ -55,7 +56,6 @@ ImportPage::ImportPage(AppContext& context, QWidget* parent, ImportPageWork work
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("进度条2"));
     m_progressBar->setGeometry(22, 342, 432, 24);
-    m_progressBar->setTextVisible(false);
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
 
@@ -63,6 +63,14 @@ ImportPage::ImportPage(AppContext& context, QWidget* parent, ImportPageWork work
     m_stopButton = makeButton(this, "停止导入", "停止", {588, 336, 64, 30});
     m_stopButton->setShortcut(QKeySequence(Qt::Key_Escape)); // only while it is enabled and shown
     m_stopButton->setEnabled(false);
+
+    // A larger window gives its room to the list; what lies below it moves down.
+    (new Stretch(this, kPageDesignSize))
+        ->add(m_view, follow::kGrow)
+        .add(m_label, follow::kDown)
+        .add(m_progressBar, follow::kDownWiden)
+        .add(m_exportButton, follow::kRightDown)
+        .add(m_stopButton, follow::kRightDown);
 
     m_progressTimer = new QTimer(this);
     m_progressTimer->setInterval(kProgressIntervalMs);

@@ -26,6 +26,7 @@ BatchExportDialog::BatchExportDialog(MessageBox& messages, QWidget* parent)
     m_size->setGeometry(128, 16, 80, 24);
     m_size->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_size));
+    controls::selectAllOnFocus(m_size); // a new size is typed over the old
     controls::makeLabel(this, "标签2", "个", QRect(216, 16, 16, 24));
     m_auto = new QCheckBox(QStringLiteral("全部号码自动分批保存"), this);
     m_auto->setObjectName(QStringLiteral("选择框1"));

@@ -12,6 +12,7 @@
 #include "base/StoppableProgress.h"
 #include "base/ui/Controls.h"
 #include "base/ui/RowListView.h"
+#include "base/ui/Stretch.h"
 #include "numbers/ListCountText.h"
 #include "numbers/ui/SettingsDialog.h"
 #include "processing/ui/ExtractionSourceDialog.h"
@@ -70,6 +71,39 @@ ProcessingPage::ProcessingPage(AppContext& context, QWidget* parent)
     // The moves and the export group, each in a class of its own over the controls above.
     new MoveColumns(m_context, *this, moveButtons);
     m_exports = attachProcessingExports(m_context, *this, exportControls);
+
+    stretchWithWindow();
+}
+
+void ProcessingPage::stretchWithWindow()
+{
+    // A larger window gives its width to every row and its height to the two lists, half each;
+    // the move columns spread across between them, the export group and the bar stay below.
+    auto* stretch = new Stretch(this, kPageDesignSize);
+    auto group = [this](const char* name) { return findChild<QGroupBox*>(text(name)); };
+    stretch->add(group("原始号"), {0, 0, 1, 0.5})
+        .add(group("目标号"), {0, 0.5, 1, 1})
+        .add(group("分组框1"), follow::kDownWiden)
+        .add(m_progressBar, follow::kDownWiden)
+        .add(m_stopButton, follow::kRightDown)
+        .add(findChild<QPushButton*>(text("按钮46")), follow::kRight);
+    for (const char* name :
+         {"标签8", "标签9", "标签10", "标签11", "标签12", "标签13", "标签16", "标签17", "按钮1",
+          "按钮2", "按钮3", "按钮4", "按钮5", "按钮6", "按钮7", "按钮8"}) {
+        QWidget* control = findChild<QWidget*>(text(name));
+        const double across = control->x() / static_cast<double>(kPageDesignSize.width());
+        stretch->add(control, {across, 0.5, across, 0.5});
+    }
+    // Inside each list's group the list takes the room; its label and buttons stay by it.
+    for (ListSide side : {ListSide::Original, ListSide::Target}) {
+        ListPane& p = pane(side);
+        auto* inner = new Stretch(p.view->parentWidget(), p.view->parentWidget()->size());
+        inner->add(p.view, follow::kGrow).add(p.label, follow::kDown);
+        if (side == ListSide::Target) {
+            for (QPushButton* button : p.buttons)
+                inner->add(button, follow::kRightDown);
+        }
+    }
 }
 
 ProcessingPage::~ProcessingPage()
@@ -131,6 +165,7 @@ void ProcessingPage::buildOriginalGroup()
     };
     for (const auto& b : buttons)
         makeListButton(side, group, b.name, b.caption, QRect(b.left, 16, b.width, 20), b.action);
+    controls::keepInsideFrame(group);
 }
 
 void ProcessingPage::buildTargetGroup()
@@ -159,6 +194,7 @@ void ProcessingPage::buildTargetGroup()
     };
     for (const auto& b : buttons)
         makeListButton(side, group, b.name, b.caption, QRect(b.left, 152, 64, 20), b.action);
+    controls::keepInsideFrame(group);
 }
 
 MoveButtons ProcessingPage::buildMoveColumns()
@@ -244,6 +280,7 @@ ProcessingExportControls ProcessingPage::buildExportGroup()
     made.buttons.stop = m_stopButton;
     for (const auto& b : buttons)
         made.buttons.*b.slot = makeButton(group, b.name, b.caption, QRect(b.left, 16, b.width, 20));
+    controls::keepInsideFrame(group);
     return made;
 }
 

@@ -71,6 +71,8 @@ private:
     void buildTargetGroup();
     MoveButtons buildMoveColumns();
     ProcessingExportControls buildExportGroup();
+    /// Lets the lists take the room of a window larger than the design.
+    void stretchWithWindow();
     RowListView* makeListView(QWidget* parent, const char* name, QRect geometry,
                               NumberListModel* model);
     QPushButton* makeListButton(ListSide side, QWidget* parent, const char* name,

@@ -2,13 +2,17 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include <QMargins>
 #include <QWidget>
 
 #include "numbers/AppContext.h"
 
+class QButtonGroup;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 
 namespace qorvane {
@@ -17,6 +21,10 @@ class WebView;
 
 /// The main window: banner, the left column of page buttons with the side bar, and the stack
 /// of pages of which one is visible. Controls carry their design names as objectName.
+///
+/// The pages share one page area, which scrolls when the window is smaller than the design;
+/// the window never asks for more than its screen offers. The button of the page shown is
+/// marked (checked).
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +47,15 @@ public:
     /// the reaper has joined their threads, and returns true.
     bool confirmExit();
 
+    /// Fits the window to a screen whose free area (less panels and task bars) is `available`:
+    /// its minimum is the design size or the room there is, whichever is smaller, and a window
+    /// that would run off that area is made smaller and moved onto it. Done at start, when the
+    /// window's frame becomes known and when the screen changes.
+    void fitToScreen(const QRect& available);
+
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -48,6 +64,9 @@ private:
     void buildLeftColumn();
     void buildPages();
     void layoutPages();
+    void followScreen();
+    /// Fits the window again once the window manager's frame around it is known or changed.
+    void refitToFrame();
     QString portalAddress(const char* key) const;
 
     AppContext& m_context;
@@ -56,7 +75,15 @@ private:
     QWidget* m_leftColumn = nullptr;
     WebView* m_sideBar = nullptr;
     WebView* m_massView = nullptr;
+    QScrollArea* m_pageArea = nullptr;
+    QWidget* m_pageStack = nullptr;
     std::array<QWidget*, 7> m_pages{};
+    /// The page buttons, checked while their page shows (短信 and 彩信 share 群发).
+    QButtonGroup* m_pageButtons = nullptr;
+    std::array<QPushButton*, 7> m_buttonOfPage{};
+    /// The frame (title bar, borders) the window was last fitted with; null before the first.
+    std::optional<QMargins> m_fittedFrame;
+    QMetaObject::Connection m_screenConnection;
     std::vector<std::function<void()>> m_exitHooks;
     bool m_exitConfirmed = false;
     bool m_webViewsStarted = false;

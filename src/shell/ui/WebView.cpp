@@ -1,6 +1,7 @@
 #include "shell/ui/WebView.h"
 
 #include <QFile>
+#include <QQuickWidget>
 #include <QUrl>
 #include <QWebEngineView>
 
@@ -26,6 +27,15 @@ WebView::WebView(bool useWebEngine, QWidget* parent)
 {
     static const bool registered = (registerBundledPages(), true);
     (void)registered;
+    if (m_useEngine) {
+        // The engine draws through Qt Quick, whose widgets need their window's native surface
+        // made for them: a window made without one is made anew when the engine starts (a
+        // flicker, a new window id). A Qt Quick widget here from the start, never shown, has
+        // the window made with that surface the first time; the engine starts later as before.
+        auto* surface = new QQuickWidget(this);
+        surface->setObjectName(QStringLiteral("surface"));
+        surface->hide();
+    }
 }
 
 void WebView::start()

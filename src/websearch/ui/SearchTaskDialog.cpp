@@ -145,8 +145,11 @@ void SearchTaskDialog::fill(const SearchTask& task)
     m_general->setEnabled(false);
     m_custom->setEnabled(false);
     m_name->setEnabled(false);
+    // Dark red marks the name that cannot change; the name itself is white on it, readable,
+    // not the grey of a disabled box.
     QPalette dark = m_name->palette();
     dark.setColor(QPalette::Base, QColor(128, 0, 0));
+    dark.setColor(QPalette::Disabled, QPalette::Text, Qt::white);
     m_name->setPalette(dark);
     setWindowTitle(text("修改任务"));
     m_threads->setText(QString::fromStdString(task.threads));

@@ -11,6 +11,7 @@
 
 #include "base/ui/Controls.h"
 #include "base/ui/QtPrompts.h"
+#include "base/ui/Stretch.h"
 #include "db/DataMdb.h"
 #include "websearch/ResultExport.h"
 #include "websearch/SearchEngines.h"
@@ -78,6 +79,15 @@ WebSearchPage::WebSearchPage(AppContext& context, QWidget* parent, const CrawlTi
     m_shownStatus.fill(SlotStatus::Stopped);
     buildTaskPart();
     buildResultPart();
+
+    // A larger window gives its height to the results (ten tasks fit their list as it is) and
+    // its width to both lists and the bar; the engine lines stay below the results.
+    m_stretch = new Stretch(this, kPageDesignSize);
+    m_stretch->add(m_taskView, follow::kWiden)
+        .add(m_progress, follow::kWiden)
+        .add(m_engineView, follow::kDownWiden);
+    for (QTableView* view : m_resultViews)
+        m_stretch->add(view, follow::kGrow);
 
     m_refresh = new QTimer(this);
     m_refresh->setObjectName(QStringLiteral("结果刷新"));
@@ -292,7 +302,7 @@ void WebSearchPage::deleteTask()
         return;
     const std::string name = m_tasks->task(row).name;
     if (messages.show("确定要删除任务【" + name + "】？", MessageIcon::Warning,
-                      MessageButtons::YesNo, "警告") != MessageAnswer::Yes)
+                      MessageButtons::YesNoDefaultNo, "警告") != MessageAnswer::Yes)
         return;
     if (!deleteSearchTask(db, name)) {
         showDatabaseFailure(messages); // the row stays, as the table still holds it
@@ -304,6 +314,9 @@ void WebSearchPage::deleteTask()
         clearSlotResults(row + 1);
     m_taskView->clearSelection();
     m_currentTask = -1;
+    // No task is selected now: nothing to start or stop.
+    m_start->setEnabled(false);
+    m_stop->setEnabled(false);
 }
 
 void WebSearchPage::startTask()
@@ -438,7 +451,7 @@ void WebSearchPage::refreshEngines()
     if (shown)
         results.setHeight(kResultArea.height() - kEngineLinesHeight - 4);
     for (QTableView* view : m_resultViews)
-        view->setGeometry(results);
+        m_stretch->setDesign(view, results);
 }
 
 void WebSearchPage::editEngines()

@@ -21,6 +21,7 @@ namespace qorvane {
 class EngineStatusModel;
 class SearchResultModel;
 class SearchTaskModel;
+class Stretch;
 
 /// The page "从网上搜索号码": the search task list and its buttons above, the result list of the
 /// selected task's slot below. Row r of the task list runs in TaskSlot r + 1.
@@ -106,6 +107,8 @@ private:
     QTimer* m_refresh = nullptr;
     EngineStatusModel* m_engines = nullptr;
     QTableView* m_engineView = nullptr;
+    /// Lays the lists out in a window larger than the design.
+    Stretch* m_stretch = nullptr;
 
     std::array<QTableView*, kSlots> m_resultViews{};
     std::array<SearchResultModel*, kSlots> m_results{};
