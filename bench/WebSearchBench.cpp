@@ -6,15 +6,19 @@
 //    0.2-s pause before each fetch allows (99 / 0.2 s = 495 pages a second), and the CPU
 //    time per page (of the whole process, the in-process server included: it compresses every
 //    page with brotli, which grows with the page, so compare figures over the same pages);
-//  - the links of a page of 40,000 relative links, resolved, per link.
+//  - the links of a page of 40,000 relative links, resolved, per link;
+//  - the result addresses the shipped engines select from a result page: parsing the page with
+//    libxml2 and evaluating each engine's XPath, per page (a real page is 100 to 600 kB).
 #include <ctime>
 #include <memory>
 #include <thread>
 
 #include <benchmark/benchmark.h>
 
+#include "crawl/HtmlXPath.h"
 #include "crawl/RunReaper.h"
 #include "support/LocalHttpServer.h"
+#include "websearch/EngineWalk.h"
 #include "websearch/TaskSlot.h"
 #include "websearch/WebPage.h"
 
@@ -153,6 +157,50 @@ void BM_RelativeLinksOfAPage(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RelativeLinksOfAPage)->Unit(benchmark::kMillisecond);
+
+/// A result page of today's shape: ten results with ads, cards and navigation around them,
+/// padded with the scripts and styles real result pages carry to about 400 kB.
+std::string resultPage()
+{
+    std::string page = "<html><head><style>" + std::string(150 * 1024, ' ') + "</style><script>" +
+                       std::string(150 * 1024, ';') + "</script></head><body>";
+    page += "<div id=\"content_left\"><ol id=\"b_results\">";
+    for (int i = 0; i < 10; ++i) {
+        const std::string n = std::to_string(i);
+        page +=
+            "<div class=\"result c-container\"><h3 class=\"t\"><a href=\"https://e.cn/link?u=" + n +
+            "\">r</a></h3><p>" + std::string(2000, 'x') + "</p></div>";
+        page += "<li class=\"b_algo\"><h2><a href=\"https://b.cn/" + n + "\">r</a></h2></li>";
+        page += "<li class=\"res-list\"><h3 class=\"res-title\"><a href=\"/link?m=" + n +
+                "\" data-mdurl=\"https://s.cn/" + n + "\">r</a></h3></li>";
+        page += "<div class=\"vrwrap\"><h3 class=\"vr-title\"><a href=\"/link?url=" + n +
+                "\">r</a></h3></div>";
+    }
+    for (int i = 0; i < 2000; ++i)
+        page += "<div class=\"nav\"><a href=\"/s?wd=x&pn=" + std::to_string(i) + "\">n</a></div>";
+    return page + "</ol></div></body></html>";
+}
+
+void BM_ShippedEnginesSelectResults(benchmark::State& state)
+{
+    std::vector<HtmlXPath> expressions;
+    for (const EngineDefinition& engine : parseEngines(enginesTemplate()).engines) {
+        if (!engine.classic())
+            expressions.push_back(*HtmlXPath::compile(engine.results));
+    }
+    const WebPage page{resultPage(), "https://www.sogou.com/web?query=x"};
+    std::size_t selected = 0;
+    for (auto _ : state) {
+        selected = 0;
+        for (const HtmlXPath& results : expressions)
+            selected += selectResults(page, results).size();
+        benchmark::DoNotOptimize(selected);
+    }
+    state.counters["engines"] = static_cast<double>(expressions.size());
+    state.counters["selected"] = static_cast<double>(selected);
+    state.counters["page_kB"] = static_cast<double>(page.text.size()) / 1024;
+}
+BENCHMARK(BM_ShippedEnginesSelectResults)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qorvane

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginewidgets6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-webengine-dev libqt6webenginewidgets6 libgl-dev
   libcurl4-openssl-dev libsqlite3-dev libpcre2-dev libuchardet-dev
   libzip-dev libpugixml-dev libxml2-dev libfreexl-dev libgsf-1-dev libxlsxwriter-dev
   libphonenumber-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev

@@ -205,7 +205,7 @@ TEST_F(SearchCommandTest, ForSecondsEndsARunThatWouldGoOn)
 {
     CrawlTiming slow;
     slow.fetchPause = 3600s; // the workers never get to fetch
-    auto result = search({"站点", "--for", "1"}, slow);
+    auto result = search({"站点", "--for", "0.5"}, slow);
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.out, "");
 }
@@ -213,7 +213,12 @@ TEST_F(SearchCommandTest, ForSecondsEndsARunThatWouldGoOn)
 TEST_F(SearchCommandTest, RefusesBadArgumentsAndUnknownTasks)
 {
     EXPECT_EQ(search({}, {}).code, 2);
-    EXPECT_EQ(search({"站点", "--for", "x"}, {}).code, 2);
+    // --for reads as the directory command reads it: plain seconds, fractions too.
+    for (const char* seconds : {"x", "1e3", "0", "-1", " 5", "inf", "3153600001"}) {
+        const auto refused = search({"站点", "--for", seconds}, {});
+        EXPECT_EQ(refused.code, 2) << seconds;
+        EXPECT_NE(refused.err.find("--for"), std::string::npos) << seconds;
+    }
     EXPECT_EQ(search({"站点", "extra"}, {}).code, 2);
     auto unknown = search({"没有"}, {});
     EXPECT_EQ(unknown.code, 1);

@@ -196,7 +196,15 @@ void GenerationPage::takeGenerated()
     // A chunk is only checked once the worker has made it: seeing the end first means nothing
     // is left behind it.
     const bool finished = m_run->finished();
-    while (auto chunk = m_run->takeChunk()) {
+    // Until the end is in sight, no more than may wait at once: each one taken lets the worker
+    // make the next, and the page must get back to its events (a stop click) in between. Every
+    // chunk posts its own call, so none is left behind.
+    std::size_t taken = 0;
+    while (finished || taken < GenerationRun::kWaitingChunks) {
+        std::optional<NumberList> chunk = m_run->takeChunk();
+        if (!chunk)
+            break;
+        ++taken;
         if (m_run->stopRequested() || m_appendFailed)
             continue; // the list goes back to its old size anyway
         try {
