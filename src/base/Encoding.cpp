@@ -766,13 +766,20 @@ void TextDecoder::convert(std::string_view bytes, bool complete, std::string& ou
     out.resize(outPos);
 }
 
+std::string_view TextDecoder::afterCarry(std::string_view bytes)
+{
+    if (m_carry.empty())
+        return bytes;
+    m_joined.assign(m_carry);
+    m_joined.append(bytes);
+    m_carry.clear();
+    return m_joined;
+}
+
 void TextDecoder::appendUtf8(std::string_view bytes, bool fromInput, bool complete, Handout& out)
 {
     if (!m_carry.empty()) {
-        m_joined.assign(m_carry);
-        m_joined.append(bytes);
-        m_carry.clear();
-        bytes = m_joined;
+        bytes = afterCarry(bytes);
         fromInput = false;
     }
     const std::size_t whole = complete ? bytes.size() : wholeUtf8Length(bytes);
@@ -791,13 +798,7 @@ void TextDecoder::readOn(std::string_view bytes, bool fromInput, bool complete, 
         return;
     }
     m_sawGb18030 = true;
-    if (!m_carry.empty()) {
-        m_joined.assign(m_carry);
-        m_joined.append(bytes);
-        m_carry.clear();
-        bytes = m_joined;
-    }
-    convert(bytes, complete, out.converted());
+    convert(afterCarry(bytes), complete, out.converted());
 }
 
 bool TextDecoder::countLine(std::string_view part)
@@ -983,14 +984,7 @@ void TextDecoder::decode(std::string_view bytes, bool final, const Emit& emit)
     if (m_window == 0)
         m_window = kWidestWindow;
     if (m_state == State::Utf16) {
-        std::string_view units = in;
-        if (!m_carry.empty()) {
-            m_joined.assign(m_carry);
-            m_joined.append(in);
-            m_carry.clear();
-            units = m_joined;
-        }
-        convert(units, final, out.converted());
+        convert(afterCarry(in), final, out.converted());
     } else {
         decodeLines(in, final, out);
     }

@@ -144,6 +144,8 @@ private:
     void readOn(std::string_view bytes, bool fromInput, bool complete, Handout& out);
     void appendUtf8(std::string_view bytes, bool fromInput, bool complete, Handout& out);
     void convert(std::string_view bytes, bool complete, std::string& out);
+    /// `bytes` after the character the last piece cut short, if any (then in m_joined).
+    std::string_view afterCarry(std::string_view bytes);
 
     State m_state = State::Start;
     TextEncoding m_encoding = TextEncoding::Utf8;

@@ -47,25 +47,24 @@ std::string copyIfMissing(const std::filesystem::path& from, const std::filesyst
     if (!std::filesystem::is_regular_file(from, ec))
         return "no template " + from.string();
     std::string failure;
-    writeThroughTemporary(to, [&](const std::filesystem::path& temporary) {
-        std::error_code error;
-        if (!std::filesystem::copy_file(from, temporary,
-                                        std::filesystem::copy_options::overwrite_existing, error)) {
-            failure = "cannot copy " + from.string() + " to " + to.parent_path().string() + ": " +
-                      error.message();
-            return false;
-        }
-        // A hard link fails where the name is taken, which a rename would overwrite.
-        std::filesystem::create_hard_link(temporary, to, error);
-        if (error && error != std::errc::file_exists) {
-            failure = "cannot create " + to.string() + ": " + error.message();
-            std::filesystem::remove(temporary, error);
-        }
-        return false; // the temporary name goes either way
-    });
-    if (failure.empty() && !std::filesystem::exists(to, ec))
-        failure = "cannot write in " + to.parent_path().string();
-    return failure;
+    std::error_code error;
+    if (createFileOnce(
+            to,
+            [&](const std::filesystem::path& temporary) {
+                std::error_code copied;
+                if (std::filesystem::copy_file(
+                        from, temporary, std::filesystem::copy_options::overwrite_existing, copied))
+                    return true;
+                failure = "cannot copy " + from.string() + " to " + to.parent_path().string() +
+                          ": " + copied.message();
+                return false;
+            },
+            error))
+        return {};
+    if (!failure.empty())
+        return failure;
+    return error ? "cannot create " + to.string() + ": " + error.message()
+                 : "cannot write in " + to.parent_path().string();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "base/TextFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
@@ -11,7 +13,8 @@
 
 namespace qorvane {
 
-std::optional<std::string> readFileBytes(const std::filesystem::path& path, std::error_code* error)
+std::optional<std::string> readFileBytes(const std::filesystem::path& path, std::error_code* error,
+                                         std::size_t maxBytes)
 {
     // read(2) rather than a stream: a folder or a failing disk gives errno, where a file
     // stream would throw out of its buffer or stop as if at the end.
@@ -24,14 +27,17 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path, std:
     if (fd < 0)
         return fail();
     constexpr std::size_t kBlock = 1 << 16;
+    // One byte past the bound tells a larger file, and is all a device without end costs.
+    const std::size_t limit = maxBytes < SIZE_MAX ? maxBytes + 1 : SIZE_MAX;
     std::string bytes;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<std::size_t>(info.st_size) + kBlock);
-    for (;;) {
+        bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit) + kBlock);
+    while (bytes.size() < limit) {
         const std::size_t at = bytes.size();
-        bytes.resize(at + kBlock);
-        const ssize_t got = ::read(fd, bytes.data() + at, kBlock);
+        const std::size_t block = std::min(kBlock, limit - at);
+        bytes.resize(at + block);
+        const ssize_t got = ::read(fd, bytes.data() + at, block);
         if (got < 0 && errno == EINTR) {
             bytes.resize(at);
             continue;
@@ -235,6 +241,31 @@ bool writeThroughTemporary(const std::filesystem::path& path,
     if (error)
         error->clear();
     return true;
+}
+
+bool createFileOnce(const std::filesystem::path& path,
+                    const std::function<bool(const std::filesystem::path& temporary)>& fill,
+                    std::error_code& error)
+{
+    bool filled = false;
+    std::error_code linked;
+    writeThroughTemporary(
+        path,
+        [&](const std::filesystem::path& temporary) {
+            if (!fill(temporary))
+                return false;
+            filled = true;
+            // A hard link fails where the name is taken, which a rename would overwrite.
+            std::filesystem::create_hard_link(temporary, path, linked);
+            if (linked == std::errc::file_exists)
+                linked.clear(); // made by someone else meanwhile: theirs stands
+            return false;       // the temporary name goes either way
+        },
+        &error);
+    if (!filled)
+        return false;
+    error = linked;
+    return !linked;
 }
 
 void removeUnfinishedTemporaryFiles()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -10,9 +11,11 @@
 namespace qorvane {
 
 /// The whole file, or nullopt when it cannot be read (missing, a folder, no permission, a read
-/// error); `error`, if given, then says why.
+/// error); `error`, if given, then says why. At most `maxBytes` + 1 bytes are read: a result
+/// longer than `maxBytes` is a file past the caller's bound, and an endless device costs no more.
 std::optional<std::string> readFileBytes(const std::filesystem::path& path,
-                                         std::error_code* error = nullptr);
+                                         std::error_code* error = nullptr,
+                                         std::size_t maxBytes = SIZE_MAX);
 
 /// Why a write refused its path, beside the system's own reasons (errno).
 enum class WriteRefusal {
@@ -44,6 +47,14 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 bool writeThroughTemporary(const std::filesystem::path& path,
                            const std::function<bool(const std::filesystem::path& temporary)>& write,
                            std::error_code* error = nullptr);
+
+/// Makes `path` unless a file of that name is there or appears meanwhile (another start of the
+/// program making it too): `fill` writes the content under a temporary name beside it, which is
+/// then linked into place, so nothing at `path` is replaced or seen half written. False when
+/// `fill` failed (it says why itself; `error` is then empty) or the system refused (`error`).
+bool createFileOnce(const std::filesystem::path& path,
+                    const std::function<bool(const std::filesystem::path& temporary)>& fill,
+                    std::error_code& error);
 
 /// Removes the temporary files of the writes still under way, whose writes then fail, and makes
 /// no new one from then on: for a program that ends at once (std::_Exit) while threads still

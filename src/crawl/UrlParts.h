@@ -16,6 +16,14 @@ struct UrlParts {
 
     /// "scheme://host:port", which robots.txt rules and hosts are told apart by.
     std::string origin() const { return scheme + "://" + host + ":" + port; }
+    /// "host", or "host:port" when the port is not the scheme's default: how an address
+    /// names where it goes.
+    std::string hostAndPort() const
+    {
+        const bool usual =
+            (scheme == "http" && port == "80") || (scheme == "https" && port == "443");
+        return usual ? host : host + ":" + port;
+    }
 };
 
 /// Nullopt for an address libcurl cannot parse.

@@ -57,14 +57,13 @@ RegionTree RegionTree::parse(std::string_view text)
 RegionTree RegionTree::load(const ProgramDir& dir)
 {
     // A few kilobytes; anything far larger, or not a file, is no region tree.
-    constexpr std::uintmax_t kMaxBytes = std::uintmax_t(16) << 20;
+    constexpr std::size_t kMaxBytes = std::size_t(16) << 20;
     std::error_code ec;
     const auto path = dir.file(kRegionFileName);
-    if (!std::filesystem::is_regular_file(path, ec) ||
-        std::filesystem::file_size(path, ec) > kMaxBytes || ec)
+    if (!std::filesystem::is_regular_file(path, ec))
         return {};
-    const auto bytes = readFileBytes(path);
-    if (!bytes)
+    const auto bytes = readFileBytes(path, nullptr, kMaxBytes);
+    if (!bytes || bytes->size() > kMaxBytes)
         return {};
     return parse(decodeText(*bytes));
 }

@@ -1,15 +1,11 @@
 #include "db/SegmentFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <numeric>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "base/Encoding.h"
+#include "base/TextFile.h"
 
 namespace qorvane {
 namespace {
@@ -371,38 +367,14 @@ SegmentFileRead readSegmentFile(const std::filesystem::path& path)
         const std::string why = std::generic_category().message(error);
         return refuse("cannot read it: " + why, "无法读取文件：" + why);
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failed(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return failed(EISDIR);
-    }
-    // Read at most one byte past the bound: a device or pipe without end costs no more.
-    std::string bytes;
-    constexpr std::size_t kBlock = 1 << 16;
-    while (bytes.size() <= kMaxSegmentFileBytes) {
-        const std::size_t old = bytes.size();
-        bytes.resize(old + kBlock);
-        const ssize_t got = ::read(fd, bytes.data() + old, kBlock);
-        if (got < 0 && errno == EINTR) {
-            bytes.resize(old);
-            continue;
-        }
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return failed(error);
-        }
-        bytes.resize(old + static_cast<std::size_t>(got));
-        if (got == 0)
-            break;
-    }
-    ::close(fd);
-    if (bytes.empty())
+    // At most one byte past the bound: a device or pipe without end costs no more.
+    std::error_code error;
+    const std::optional<std::string> bytes = readFileBytes(path, &error, kMaxSegmentFileBytes);
+    if (!bytes)
+        return failed(error.value());
+    if (bytes->empty())
         return refuse("the file is empty", "文件是空的");
-    return parseSegmentFile(bytes);
+    return parseSegmentFile(*bytes);
 }
 
 } // namespace qorvane

@@ -87,19 +87,4 @@ void EngineHosts::setHost(Engine engine, std::string host)
     m_hosts[index(engine)] = std::move(host);
 }
 
-std::vector<std::string> EngineHosts::domainFragments() const
-{
-    std::vector<std::string> fragments;
-    for (const std::string& host : m_hosts) {
-        std::string_view fragment = host;
-        if (fragment.starts_with("www."))
-            fragment.remove_prefix(4);
-        if (!fragment.empty())
-            fragments.emplace_back(fragment);
-    }
-    fragments.emplace_back("google");
-    fragments.emplace_back("bing.com");
-    return fragments;
-}
-
 } // namespace qorvane

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/IniFile.h"
 
@@ -35,10 +34,6 @@ public:
 
     const std::string& host(Engine engine) const;
     void setHost(Engine engine, std::string host);
-
-    /// The six texts a followed link must not contain: the four hosts without a leading
-    /// "www." (port included), "google" and "bing.com".
-    std::vector<std::string> domainFragments() const;
 
 private:
     std::array<std::string, 4> m_hosts;

@@ -4,8 +4,6 @@
 #include <ctime>
 #include <unordered_set>
 
-#include <QUrl>
-
 #include "crawl/HtmlTags.h"
 #include "crawl/HtmlXPath.h"
 #include "crawl/PageFetcher.h"
@@ -22,16 +20,6 @@ constexpr std::size_t kMaxResultsPerPage = 1000;
 /// Meta refreshes followed from one address.
 constexpr int kMaxRefreshHops = 3;
 
-std::string hostWithPort(std::string_view url)
-{
-    const std::optional<UrlParts> parts = splitUrl(url);
-    if (!parts)
-        return {};
-    const bool defaultPort = (parts->scheme == "http" && parts->port == "80") ||
-                             (parts->scheme == "https" && parts->port == "443");
-    return defaultPort ? parts->host : parts->host + ":" + parts->port;
-}
-
 std::string clockText(std::chrono::system_clock::time_point at)
 {
     const std::time_t time = std::chrono::system_clock::to_time_t(at);
@@ -40,19 +28,6 @@ std::string clockText(std::chrono::system_clock::time_point at)
     char text[8];
     std::strftime(text, sizeof text, "%H:%M", &local);
     return text;
-}
-
-/// `href` resolved against `base` as a browser resolves a link, fully encoded; empty when it is
-/// no http or https address.
-std::string resolvedAgainst(const std::string& href, const std::string& base)
-{
-    const QUrl reference(QString::fromStdString(href), QUrl::TolerantMode);
-    const QUrl target = QUrl(QString::fromStdString(base), QUrl::TolerantMode).resolved(reference);
-    const QString scheme = target.scheme();
-    if (!target.isValid() || target.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
-        return {};
-    const QByteArray encoded = target.toEncoded(QUrl::FullyEncoded | QUrl::RemoveFragment);
-    return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
 }
 
 } // namespace
@@ -159,9 +134,12 @@ void EngineBoard::finish(std::size_t engine)
 
 std::optional<std::size_t> EngineBoard::engineOf(std::string_view url) const
 {
-    const std::string host = hostWithPort(url);
-    if (host.empty())
+    if (m_hosts.empty())
+        return std::nullopt; // a site task's run: no address is an engine's
+    const std::optional<UrlParts> parts = splitUrl(url);
+    if (!parts)
         return std::nullopt;
+    const std::string host = parts->hostAndPort();
     auto it = std::ranges::find(m_hosts, host);
     if (it == m_hosts.end())
         return std::nullopt;
@@ -229,7 +207,7 @@ std::vector<std::string> selectResults(const WebPage& page, const HtmlXPath& res
     for (const std::string& text : results.select(page.text, kMaxResultsPerPage)) {
         if (text.size() > kMaxLinkLength)
             continue;
-        std::string address = resolvedAgainst(text, page.url);
+        std::string address = resolveLink(text, page.url);
         if (!address.empty() && address.size() <= kMaxLinkLength && seen.insert(address).second)
             addresses.push_back(std::move(address));
     }
@@ -243,7 +221,7 @@ WebPage fetchFollowingRefresh(PageFetcher& fetcher, const std::string& url, std:
         const std::string target = metaRefresh(page.text);
         if (target.empty())
             break;
-        const std::string next = resolvedAgainst(target, page.url);
+        const std::string next = resolveLink(target, page.url);
         if (next.empty() || next == page.url || next.size() > kMaxLinkLength)
             break;
         WebPage followed = fetchWebPage(fetcher, next, stop);

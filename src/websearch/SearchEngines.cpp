@@ -26,14 +26,14 @@ const unsigned char kTemplate[] = {
 #include "EnginesTemplate.inc"
 };
 
-std::string_view trimmed(std::string_view s)
+/// A line of the file without its line end and the blanks around it.
+std::string_view lineContent(std::string_view line)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
+    if (line.ends_with('\n'))
+        line.remove_suffix(1);
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return trimBlanks(line);
 }
 
 std::string lineText(int line)
@@ -44,7 +44,7 @@ std::string lineText(int line)
 /// A whole number in [low, high], or nullopt.
 std::optional<long long> number(std::string_view text, long long low, long long high)
 {
-    text = trimmed(text);
+    text = trimBlanks(text);
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
@@ -128,7 +128,7 @@ bool setKey(EngineDefinition& engine, std::string_view key, std::string_view val
         std::string_view rest = value;
         while (!rest.empty()) {
             const std::size_t semicolon = rest.find(';');
-            std::string_view part = trimmed(rest.substr(0, semicolon));
+            std::string_view part = trimBlanks(rest.substr(0, semicolon));
             if (!part.empty())
                 engine.verification.emplace_back(part);
             if (semicolon == std::string_view::npos)
@@ -172,30 +172,24 @@ std::string checked(const EngineDefinition& engine)
     return {};
 }
 
-/// Writes `bytes` as `path` unless a file of that name appears first (another start of the
-/// program making it too). Returns what went wrong; empty when the file is there.
-std::string createIfMissing(const std::filesystem::path& path, std::string_view bytes)
+/// The bytes of engines.ini, or nullopt with `failure` saying why: not a regular file, not
+/// readable, or past the bound of a settings file.
+std::optional<std::string> readEnginesFile(const std::filesystem::path& path, std::string& failure)
 {
-    std::string failure;
-    writeThroughTemporary(path, [&](const std::filesystem::path& temporary) {
-        std::FILE* file = std::fopen(temporary.c_str(), "wb");
-        bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        written = file && std::fclose(file) == 0 && written;
-        std::error_code error;
-        if (!written) {
-            failure = "无法写入 " + temporary.string();
-            return false;
-        }
-        // A hard link fails where the name is taken, which a rename would overwrite.
-        std::filesystem::create_hard_link(temporary, path, error);
-        if (error && error != std::errc::file_exists)
-            failure = "无法建立 " + path.string() + "：" + error.message();
-        return false; // the temporary name goes either way
-    });
-    std::error_code ec;
-    if (failure.empty() && !std::filesystem::exists(path, ec))
-        failure = "无法写入 " + path.parent_path().string();
-    return failure;
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+        failure = path.string() + " 不是普通文件";
+        return std::nullopt; // a FIFO would never end, a folder holds no engines
+    }
+    std::optional<std::string> bytes = readFileBytes(path, &error, inputlimits::kMaxIniBytes);
+    if (!bytes)
+        failure = "无法读取 " + path.string() + "：" + error.message();
+    else if (bytes->size() > inputlimits::kMaxIniBytes)
+        failure =
+            path.string() + " 超过 " + std::to_string(inputlimits::kMaxIniBytes) + " 字节，未读";
+    else
+        return bytes;
+    return std::nullopt;
 }
 
 } // namespace
@@ -230,11 +224,7 @@ std::string EngineDefinition::requestUrl(std::string_view keyword, int page) con
 std::string EngineDefinition::host() const
 {
     const std::optional<UrlParts> parts = splitUrl(requestUrl("x", 1));
-    if (!parts)
-        return {};
-    const bool defaultPort = (parts->scheme == "http" && parts->port == "80") ||
-                             (parts->scheme == "https" && parts->port == "443");
-    return defaultPort ? parts->host : parts->host + ":" + parts->port;
+    return parts ? parts->hostAndPort() : std::string();
 }
 
 const EngineDefinition* EngineList::find(std::string_view name) const
@@ -307,14 +297,14 @@ EngineList parseEngines(std::string_view text)
     while (!text.empty()) {
         ++lineNumber;
         const std::size_t end = text.find('\n');
-        std::string_view line = trimmed(text.substr(0, end));
+        std::string_view line = lineContent(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;
         if (line.front() == '[') {
             close();
             const std::size_t bracket = line.find(']');
-            std::string name(trimmed(
+            std::string name(trimBlanks(
                 line.substr(1, bracket == std::string_view::npos ? line.npos : bracket - 1)));
             if (bracket == std::string_view::npos || name.empty()) {
                 list.warnings.push_back(lineText(lineNumber) + "不是 [名称]");
@@ -341,8 +331,8 @@ EngineList parseEngines(std::string_view text)
             list.warnings.push_back(lineText(lineNumber) + "不在任何 [名称] 之下");
             continue;
         }
-        const std::string_view key = trimmed(line.substr(0, equals));
-        const std::string_view value = trimmed(line.substr(equals + 1));
+        const std::string_view key = trimBlanks(line.substr(0, equals));
+        const std::string_view value = trimBlanks(line.substr(equals + 1));
         if (!setKey(*current, key, value, problem))
             list.warnings.push_back(lineText(lineNumber) + "未知的键 " + std::string(key));
     }
@@ -384,21 +374,26 @@ EngineList loadEngines(const ProgramDir& dir, const IniFile& sysIni)
     const std::filesystem::path path = dir.file(kEnginesFileName);
     std::error_code ec;
     std::string failure;
-    if (!std::filesystem::exists(path, ec) && !std::filesystem::is_symlink(path, ec))
-        failure = createIfMissing(path, enginesTemplate());
     std::optional<std::string> bytes;
-    if (failure.empty()) {
-        ec.clear();
-        if (std::filesystem::is_regular_file(path, ec) &&
-            std::filesystem::file_size(path, ec) > inputlimits::kMaxIniBytes) {
-            failure = path.string() + " 超过 " + std::to_string(inputlimits::kMaxIniBytes) +
-                      " 字节，未读";
-        } else if (!std::filesystem::is_regular_file(path, ec)) {
-            failure = path.string() + " 不是普通文件";
-        } else if (std::error_code error; !(bytes = readFileBytes(path, &error))) {
-            failure = "无法读取 " + path.string() + "：" + error.message();
-        }
+    if (!std::filesystem::exists(path, ec) && !std::filesystem::is_symlink(path, ec)) {
+        const std::string_view shipped = enginesTemplate();
+        createFileOnce(
+            path,
+            [&](const std::filesystem::path& temporary) {
+                std::FILE* file = std::fopen(temporary.c_str(), "wb");
+                bool written =
+                    file && std::fwrite(shipped.data(), 1, shipped.size(), file) == shipped.size();
+                written = file && std::fclose(file) == 0 && written;
+                if (!written)
+                    failure = "无法写入 " + temporary.string();
+                return written;
+            },
+            ec);
+        if (ec)
+            failure = "无法建立 " + path.string() + "：" + ec.message();
     }
+    if (failure.empty())
+        bytes = readEnginesFile(path, failure);
     EngineList list;
     if (bytes) {
         // The file is UTF-8; one saved in the old ANSI code page still reads.
@@ -431,12 +426,10 @@ std::string resetEngines(const ProgramDir& dir)
 std::string setEngineEnabled(const ProgramDir& dir, std::string_view name, bool enabled)
 {
     const std::filesystem::path path = dir.file(kEnginesFileName);
-    std::error_code error;
-    std::optional<std::string> bytes = readFileBytes(path, &error);
+    std::string failure;
+    std::optional<std::string> bytes = readEnginesFile(path, failure);
     if (!bytes)
-        return "无法读取 " + path.string() + "：" + error.message();
-    if (bytes->size() > inputlimits::kMaxIniBytes)
-        return path.string() + " 过大";
+        return failure;
     std::string& text = *bytes;
     // Lines as they are, line ends included, so that everything else stays byte for byte.
     std::size_t at = 0;
@@ -446,21 +439,20 @@ std::string setEngineEnabled(const ProgramDir& dir, std::string_view name, bool 
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-        const std::string_view line = trimmed(std::string_view(text).substr(at, next - at));
-        const std::string_view content =
-            line.ends_with('\n') ? trimmed(line.substr(0, line.size() - 1)) : line;
+        const std::string_view content = lineContent(std::string_view(text).substr(at, next - at));
         if (content.starts_with('[')) {
             if (inSection)
                 break;
             const std::size_t bracket = content.find(']');
             inSection = bracket != std::string_view::npos &&
-                        trimmed(content.substr(1, bracket - 1)) == name &&
+                        trimBlanks(content.substr(1, bracket - 1)) == name &&
                         insertAt == std::string::npos;
             if (inSection)
                 insertAt = next;
         } else if (inSection && !content.starts_with(';') && !content.starts_with('#')) {
             const std::size_t equals = content.find('=');
-            if (equals != std::string_view::npos && trimmed(content.substr(0, equals)) == "启用") {
+            if (equals != std::string_view::npos &&
+                trimBlanks(content.substr(0, equals)) == "启用") {
                 // Replace the value and keep the line's own end.
                 const std::size_t valueAt =
                     static_cast<std::size_t>(content.data() - text.data()) + equals + 1;

@@ -78,6 +78,12 @@ WebPage fetchWebPage(PageFetcher& fetcher, const std::string& url, std::stop_tok
     return page;
 }
 
+std::string resolveLink(std::string_view href, std::string_view base)
+{
+    return resolved(href, QUrl(QString::fromUtf8(base.data(), static_cast<qsizetype>(base.size())),
+                               QUrl::TolerantMode));
+}
+
 std::vector<std::string> pageLinks(const WebPage& page)
 {
     std::vector<std::string> links;

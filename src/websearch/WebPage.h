@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qorvane {
@@ -26,6 +27,11 @@ struct WebPage {
 };
 
 WebPage fetchWebPage(PageFetcher& fetcher, const std::string& url, std::stop_token stop);
+
+/// `href` as written on a page (blanks, tabs and line ends in it, a fragment) resolved as a
+/// browser resolves it against the page's address `base`, fully percent-encoded; empty when it
+/// leads to no http or https address or is longer than kMaxLinkLength.
+std::string resolveLink(std::string_view href, std::string_view base);
 
 /// The links of a page that a walk may queue, each once and in page order: first the absolute
 /// addresses the URL pattern finds in the text, as they stand (findLinks); then the href of

@@ -20,15 +20,7 @@ namespace {
 TEST(DirectoryCommand, RunsTheStoredTaskAndWritesItsRecords)
 {
     test::LocalHttpServer server;
-    server.get("/search/company_search.htm",
-               [&server](const httplib::Request& req, httplib::Response& res) {
-                   res.set_content(req.has_param("beginPage")
-                                       ? test::directoryPage("empty-results.html")
-                                       : test::directoryPage("alibaba-results.html",
-                                                             {{"{HOST}", server.host()}}),
-                                   "text/html");
-               });
-    server.page("/athena/contact/shop1.html", test::directoryPage("alibaba-athena.html"));
+    test::serveAlibabaSearch(server);
     server.page("/company/detail/ID-shop2.html", test::directoryPage("alibaba-detail.html"));
     server.page("/company/detail/contact/shop3.html", test::directoryPage("alibaba-contact.html"));
     server.start();
@@ -150,15 +142,7 @@ TEST(DirectoryCommand, Refusals)
 TEST(DirectoryCommand, AnInterruptWritesTheRecordsFoundAndExits130)
 {
     test::LocalHttpServer server;
-    server.get("/search/company_search.htm",
-               [&server](const httplib::Request& req, httplib::Response& res) {
-                   res.set_content(req.has_param("beginPage")
-                                       ? test::directoryPage("empty-results.html")
-                                       : test::directoryPage("alibaba-results.html",
-                                                             {{"{HOST}", server.host()}}),
-                                   "text/html");
-               });
-    server.page("/athena/contact/shop1.html", test::directoryPage("alibaba-athena.html"));
+    test::serveAlibabaSearch(server);
     // The other companies never answer: the run goes on until it is interrupted.
     std::atomic<int> stalled{0};
     for (const char* path : {"/company/detail/ID-shop2.html", "/company/detail/contact/shop3.html"})

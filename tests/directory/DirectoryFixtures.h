@@ -10,6 +10,7 @@
 
 #include "base/TextFile.h"
 #include "directory/DirectoryTiming.h"
+#include "support/LocalHttpServer.h"
 #include "support/WaitUntil.h"
 
 namespace qorvane::test {
@@ -28,6 +29,20 @@ inline std::string directoryPage(const std::string& name,
             page.replace(at, from.size(), to);
     }
     return page;
+}
+
+/// The Alibaba search on `server`: its first result page lists three companies of `server`,
+/// later pages none; the first company's contact page answers. The other two are the caller's.
+inline void serveAlibabaSearch(LocalHttpServer& server)
+{
+    server.get("/search/company_search.htm", [&server](const httplib::Request& req,
+                                                       httplib::Response& res) {
+        res.set_content(req.has_param("beginPage")
+                            ? directoryPage("empty-results.html")
+                            : directoryPage("alibaba-results.html", {{"{HOST}", server.host()}}),
+                        "text/html");
+    });
+    server.page("/athena/contact/shop1.html", directoryPage("alibaba-athena.html"));
 }
 
 /// Every wait of a run shortened, so that a crawl takes a moment.

@@ -30,14 +30,7 @@ class DirectoryPageTest : public ::testing::Test {
 protected:
     DirectoryPageTest()
     {
-        server.get("/search/company_search.htm", [this](const httplib::Request& req,
-                                                        httplib::Response& res) {
-            res.set_content(req.has_param("beginPage") ? directoryPage("empty-results.html")
-                                                       : directoryPage("alibaba-results.html",
-                                                                       {{"{HOST}", server.host()}}),
-                            "text/html");
-        });
-        server.page("/athena/contact/shop1.html", directoryPage("alibaba-athena.html"));
+        serveAlibabaSearch(server);
         server.page("/company/detail/ID-shop2.html", directoryPage("alibaba-detail.html"));
         server.page("/company/detail/contact/shop3.html", directoryPage("alibaba-contact.html"));
         server.start();

@@ -13,9 +13,10 @@ namespace qorvane {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Found;
+using test::found;
 using test::LocalHttpServer;
 using test::waitUntil;
-using Rows = std::set<std::pair<std::string, std::string>>; // number, page
 
 /// The loopback crawl's waits, the pages left to each engine's own bound.
 CrawlTiming quick()
@@ -23,14 +24,6 @@ CrawlTiming quick()
     CrawlTiming timing = test::quickCrawl();
     timing.resultPages = 1000;
     return timing;
-}
-
-Rows rowsOf(const TaskSlot& slot)
-{
-    Rows rows;
-    for (const auto& row : slot.results().rows(0, slot.results().size()))
-        rows.emplace(row.number, row.url());
-    return rows;
 }
 
 std::size_t count(const LocalHttpServer& server, std::string_view prefix)
@@ -131,11 +124,11 @@ TEST_F(EngineWalkTest, TheWalkEndsWithTheResultsAndRowsHaveTheAddressAfterRedire
     EXPECT_EQ(count(engine, "/search"), 4u);
     for (int p = 1; p <= 4; ++p)
         EXPECT_EQ(count(engine, "/search?q=%E4%B8%8A%E6%B5%B7&p=" + std::to_string(p)), 1u) << p;
-    Rows expected;
+    Found expected;
     for (int i = 1; i <= 6; ++i)
         expected.emplace(std::to_string(13800000000LL + i),
                          site.url("/p" + std::to_string(i) + ".html"));
-    EXPECT_EQ(rowsOf(slot), expected); // the ad and the paging were not results
+    EXPECT_EQ(found(slot), expected); // the ad and the paging were not results
     EXPECT_EQ(count(site, "/ad.html"), 0u);
     EXPECT_EQ(unused.requestCount(), 0u); // a disabled engine is never asked
 
@@ -151,7 +144,7 @@ TEST_F(EngineWalkTest, AVerifyingEngineRestsAndIsLeftAloneWhileTheOthersGoOn)
 {
     TaskSlot slot(2, quick());
     slot.start(general("上海\r\n"), EngineList{{fake("守", guarded), fake("假", engine)}, {}});
-    ASSERT_TRUE(waitUntil([&] { return rowsOf(slot).size() == 6u; }));
+    ASSERT_TRUE(waitUntil([&] { return found(slot).size() == 6u; }));
     ASSERT_TRUE(waitUntil([&] { return line(slot, "守").state == EngineState::Resting; }));
     EXPECT_TRUE(engineStateText(line(slot, "守")).starts_with("需要验证，暂停至 "));
     const std::size_t asked = guarded.requestCount();
@@ -173,7 +166,7 @@ TEST_F(EngineWalkTest, ThreeVerificationPagesInARowEndTheEngineForTheRun)
     EXPECT_EQ(count(guarded, "/search?q=%E4%B8%8A%E6%B5%B7&p=1"), 3u); // the same page, retried
     EXPECT_EQ(count(guarded, "/search"), 3u);                          // nor the next keyword
     EXPECT_EQ(engineStateText(line(slot, "守")), "已停止：需要验证");
-    EXPECT_EQ(rowsOf(slot).size(), 6u);
+    EXPECT_EQ(found(slot).size(), 6u);
 }
 
 TEST_F(EngineWalkTest, AGbkEngineGetsTheKeywordsGbkBytes)

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "websearch/EngineHosts.h"
+#include "websearch/SearchEngines.h"
 
 namespace qorvane {
 namespace {
 
 TEST(LinkFilter, EngineWalksDropEngineLinksExcludedAndNotIncludedOnes)
 {
-    auto filter = LinkFilter::forEngines(EngineHosts().domainFragments(), "", "");
+    auto filter = LinkFilter::forEngines(
+        EngineList{classicEngines(EngineHosts()), {}}.domainFragments(), "", "");
     EXPECT_FALSE(filter.passes("http://www.baidu.com/link?url=x"));
     EXPECT_FALSE(filter.passes("http://cache.baiducontent.com/c?x=www.baidu.com"));
     EXPECT_FALSE(filter.passes("http://www.google.com.hk/"));

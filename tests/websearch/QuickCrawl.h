@@ -1,9 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "support/WaitUntil.h"
 #include "websearch/CrawlTiming.h"
+#include "websearch/TaskSlot.h"
 
 namespace qorvane::test {
 
@@ -23,6 +27,16 @@ inline CrawlTiming quickCrawl()
     t.fetchPause = 1ms;
     t.resultPages = 2;
     return t;
+}
+
+/// A slot's rows as (number, page), each once.
+using Found = std::set<std::pair<std::string, std::string>>;
+inline Found found(const TaskSlot& slot)
+{
+    Found all;
+    for (const auto& row : slot.results().rows(0, slot.results().size()))
+        all.emplace(row.number, row.url());
+    return all;
 }
 
 } // namespace qorvane::test

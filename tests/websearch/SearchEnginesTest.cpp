@@ -68,7 +68,7 @@ TEST(SearchEngines, HostsOfSysIniWithThePublicHostsAsFallback)
     EXPECT_EQ(hosts.host(Engine::Baidu), "127.0.0.1:8080");
     EXPECT_EQ(hosts.host(Engine::Yahoo), "www.yahoo.cn");
     EXPECT_EQ(hosts.host(Engine::Sogou), "www.sogou.com");
-    EXPECT_EQ(hosts.domainFragments(),
+    EXPECT_EQ((EngineList{classicEngines(hosts), {}}.domainFragments()),
               (std::vector<std::string>{"127.0.0.1:8080", "yahoo.cn", "soso.com", "sogou.com",
                                         "google", "bing.com"}));
 

@@ -19,23 +19,16 @@ namespace qorvane {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Found;
+using test::found;
 using test::LocalHttpServer;
 using test::waitUntil;
-using Found = std::set<std::pair<std::string, std::string>>; // number, page
 
 CrawlTiming quick()
 {
     CrawlTiming t = test::quickCrawl();
     t.fetch.fetchTimeout = test::scaled(std::chrono::milliseconds(2000));
     return t;
-}
-
-Found found(const TaskSlot& slot)
-{
-    Found all;
-    for (const auto& row : slot.results().rows(0, slot.results().size()))
-        all.emplace(row.number, row.url());
-    return all;
 }
 
 std::string link(const std::string& url)

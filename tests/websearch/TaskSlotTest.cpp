@@ -18,21 +18,14 @@ namespace qorvane {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Found;
+using test::found;
 using test::LocalHttpServer;
 using test::waitUntil;
-using Found = std::set<std::pair<std::string, std::string>>; // number, page
 
 CrawlTiming quick()
 {
     return test::quickCrawl();
-}
-
-Found found(const TaskSlot& slot)
-{
-    Found all;
-    for (const auto& row : slot.results().rows(0, slot.results().size()))
-        all.emplace(row.number, row.url());
-    return all;
 }
 
 /// Every row as (number, page), repeats kept.
